@@ -1,0 +1,126 @@
+// Board geometry: square masks, distances, empty-board attack rows, rays, castling
+// targets, square lists and the magic slider tables. The distance tables and the two
+// small colour tables are filled by initGeometryTables (first step of start-up), the
+// rest by initBitboardModule; all are read-only afterwards, so any thread may read them.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "board/types.h"
+
+namespace varnholt::board {
+
+struct SquareList {
+  int count;
+  uint8_t squares[16];  // highest square first
+};
+
+// A slider's magic record: the mask, multiplier and attack table of one square.
+template <int TableSize>
+struct MagicRecord {
+  Bitboard relevantMask;
+  uint64_t multiplier;
+  Bitboard attacks[TableSize];
+};
+using RookMagic = MagicRecord<4096>;
+using BishopMagic = MagicRecord<512>;
+
+constexpr int ROOK_MAGIC_SHIFT = 52;
+constexpr int BISHOP_MAGIC_SHIFT = 55;
+
+// Constant tables.
+constexpr Bitboard fileMask[8] = {
+    0x0101010101010101ull, 0x0202020202020202ull, 0x0404040404040404ull, 0x0808080808080808ull,
+    0x1010101010101010ull, 0x2020202020202020ull, 0x4040404040404040ull, 0x8080808080808080ull,
+};
+constexpr Bitboard rankMask[8] = {
+    0x00000000000000FFull, 0x000000000000FF00ull, 0x0000000000FF0000ull, 0x00000000FF000000ull,
+    0x000000FF00000000ull, 0x0000FF0000000000ull, 0x00FF000000000000ull, 0xFF00000000000000ull,
+};
+extern const uint64_t rookMagicMultipliers[64];
+extern const uint64_t bishopMagicMultipliers[64];
+
+// Written only by initGeometryTables.
+extern int fileDistance[64][64];
+extern int rankDistance[64][64];
+extern int kingDistance[64][64];
+extern int taxicabDistance[64][64];
+extern int castlingRightsOfColor[2];
+extern int historyPieceOffset[16];
+
+// Written only by initBitboardModule.
+extern Bitboard setMask[64];
+extern Bitboard clearMask[64];
+extern int8_t highestBitTable[65536];
+extern int8_t lowestBitTable[65536];
+extern uint8_t bitCountTable[65536];
+extern Bitboard darkSquares;
+extern Bitboard lightSquares;
+extern Bitboard notFileAMask;
+extern Bitboard notFileHMask;
+extern Bitboard borderMask;
+extern Bitboard seventhRankMask[2];
+extern Bitboard fileSpanMask[8][8];
+extern Bitboard pieceAttacks[16][64];
+extern Bitboard squaresBetween[64][64];
+extern Bitboard squaresBehind[64][64];
+extern Bitboard castlingTargets[2][16][256];
+extern Bitboard filesLeftOf[64];
+extern Bitboard filesRightOf[64];
+extern Bitboard ranksBehind[2][64];
+extern Bitboard ranksAhead[2][64];
+extern SquareList squareLists[4][65536];
+extern RookMagic rookMagics[64];
+extern BishopMagic bishopMagics[64];
+
+// Start-up: the distance tables, castlingRightsOfColor and historyPieceOffset.
+void initGeometryTables();
+// Builds every Bitboard table, the slider tables included; a second call builds nothing. Returns 0.
+int initBitboardModule();
+// The magic slider tables; the last step of initBitboardModule.
+void buildSliderTables();
+
+// Bit operations. The engine visits a set from its highest square down. The hardware
+// scans give the same answers as the 16-bit tables for every input.
+inline int popHighestSquare(Bitboard* set) {
+  if (*set == 0) return -1;
+  int square = 63 - std::countl_zero(*set);
+  *set &= clearMask[square];
+  return square;
+}
+inline int popLowestSquare(Bitboard* set) {
+  if (*set == 0) return -1;
+  int square = std::countr_zero(*set);
+  *set &= *set - 1;
+  return square;
+}
+inline int highestSquare(Bitboard set) { return set == 0 ? -1 : 63 - std::countl_zero(set); }
+inline int lowestSquare(Bitboard set) { return set == 0 ? -1 : std::countr_zero(set); }
+inline int testBit(Bitboard set, Square square) { return static_cast<int>((set >> square) & 1); }
+inline int countBits(Bitboard set) { return std::popcount(set); }
+
+// The same answers through the 16-bit tables, as the design describes them; the tests
+// compare both.
+int popHighestSquareByTable(Bitboard* set);
+int popLowestSquareByTable(Bitboard* set);
+int countBitsByTable(Bitboard set);
+
+inline Bitboard getKingAttacks(Square square) { return pieceAttacks[KING][square]; }
+inline Bitboard getKnightAttacks(Square square) { return pieceAttacks[KNIGHT][square]; }
+
+// Slider attacks over an occupancy: every square up to and including the first man in
+// each direction; the square itself never.
+inline Bitboard getRookAttacks(Square square, Bitboard occupancy) {
+  const RookMagic& record = rookMagics[square];
+  return record.attacks[((occupancy & record.relevantMask) * record.multiplier) >> ROOK_MAGIC_SHIFT];
+}
+inline Bitboard getBishopAttacks(Square square, Bitboard occupancy) {
+  const BishopMagic& record = bishopMagics[square];
+  return record.attacks[((occupancy & record.relevantMask) * record.multiplier) >> BISHOP_MAGIC_SHIFT];
+}
+inline Bitboard getQueenAttacks(Square square, Bitboard occupancy) {
+  return getRookAttacks(square, occupancy) | getBishopAttacks(square, occupancy);
+}
+
+}  // namespace varnholt::board

@@ -1,0 +1,63 @@
+// The Position record with its derived state, and the Position module's tables:
+// castling masks, rook origins, exchange values, material-signature steps and the
+// game-phase table. initPositionModule fills the tables once at start-up.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "board/types.h"
+
+namespace varnholt {
+
+struct Position {
+  int32_t board[64];  // piece code per square, 0 empty
+  int32_t activeColor;
+  uint8_t castlingRights;
+  int32_t enPassantSquare;  // -1 none
+  int32_t moveNumber;
+  int32_t halfMoveClock;
+  // Derived state, kept current by derivePositionState, make and unmake.
+  Bitboard allPieces;
+  Bitboard piecesOfColor[2];
+  Bitboard piecesOfType[16];
+  int32_t kingSquare[2];
+  int32_t numberOfPieces[2];  // king and pawns included
+  int32_t numberOfPawns[2];
+  uint32_t materialSignature;
+  int32_t phaseMaterial;
+  int32_t gamePhase;  // 0 with all pieces, 256 with bare kings
+  PackedScore pieceSquareBalance;  // White minus Black
+  uint64_t hashValue;
+  uint64_t pawnHashValue;
+
+  friend bool operator==(const Position&, const Position&) = default;
+};
+static_assert(std::is_trivially_copyable_v<Position>);
+
+}  // namespace varnholt
+
+namespace varnholt::board {
+
+// Written only by initPositionModule.
+extern uint8_t castlingRightsMask[64];
+extern int castlingRookOrigin[64];
+extern int pieceValue[16];
+extern int materialSignatureShift[16];
+extern uint32_t materialSignatureIncrement[16];
+extern int phaseMaterialWeight[16];
+extern int gamePhaseTable[89];
+
+// Builds the tables above, then the material-class table of the evaluation. Returns 0.
+int initPositionModule();
+
+// Empties the board; White to move, no rights, no en-passant square, clocks 0 and 1.
+void clearPosition(Position& position);
+// Recomputes every derived field from the board, after repairing the castling rights
+// and the en-passant square.
+void derivePositionState(Position& position);
+
+int getNonPawnCount(const Position& position, Color color);  // king included
+int hasMajorPiece(const Position& position, Color color);
+
+}  // namespace varnholt::board

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds Varnholt on Debian.
+#   ./build.sh        build build/varnholt (x86-64) and build/varnholt32 (i386)
+#   ./build.sh run    build, then start the engine (UCI on standard input and output)
+#   ./build.sh test   build both programs and run every test: x86-64, i386,
+#                     AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=${1:-build}
+jobs=$(nproc 2>/dev/null || echo 4)
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v g++ >/dev/null || missing+=(g++)
+[ -d /usr/src/googletest ] || missing+=(googletest)
+if command -v g++ >/dev/null; then
+  echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /tmp/varnholt-m32-probe.$$ 2>/dev/null || missing+=(g++-multilib)
+  rm -f /tmp/varnholt-m32-probe.$$
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "Installing ${missing[*]} ..."
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Please install: ${missing[*]}  (sudo apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+fi
+
+configure_and_build() {  # directory, cmake arguments...
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+configure_and_build build -DCMAKE_BUILD_TYPE=Release
+configure_and_build build/i386 -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_I386=ON
+for program in build/i386/varnholt32 build/i386/bench/*32; do
+  [ -x "$program" ] && cp "$program" build/
+done
+
+case "$mode" in
+  build) ;;
+  run) exec build/varnholt ;;
+  test)
+    configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Sanitize
+    configure_and_build build/thread -DCMAKE_BUILD_TYPE=Thread
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ctest --test-dir build/i386 --output-on-failure -j "$jobs"
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+    # Under ThreadSanitizer only the tests that run search threads are worth the time.
+    setarch "$(uname -m)" -R ctest --test-dir build/thread --output-on-failure -j "$jobs" -R 'Threads'
+    echo "All tests passed."
+    ;;
+  *) echo "usage: $0 [build|run|test]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,6 @@
+#include "protocol/startup.h"
+
+int main() {
+  varnholt::protocol::initAllModules();
+  return 0;
+}
