@@ -57,6 +57,11 @@ void clearPosition(Position& position);
 // and the en-passant square.
 void derivePositionState(Position& position);
 
+// The one check for positions from outside (GUI FEN, PGN tags): 1 when the engine can
+// search the derived position: one king a side, at most 16 men and 8 pawns a side, no
+// pawn on rank 1 or 8, and the side not to move not in check.
+int isSearchablePosition(const Position& position);
+
 int getNonPawnCount(const Position& position, Color color);  // king included
 int hasMajorPiece(const Position& position, Color color);
 

@@ -1,0 +1,26 @@
+// Making and unmaking moves on a SearchContext: every derived field of its Position and
+// both keys are updated incrementally, the undo data goes to the PlyRecord of the ply
+// the move leaves, and the old key to the context's key history.
+#pragma once
+
+#include "board/types.h"
+#include "search/context.h"
+
+namespace varnholt::board {
+
+// Adds delta to the balance for White, subtracts it for Black.
+void addPieceSquareDelta(PackedScore delta, Position& position, Color color);
+
+// Saves the undo fields that do not depend on the move (once per node, before the move loop).
+void saveUndoRecord(SearchContext& context);
+// Make a pseudo-legal move of the side to move (from == to is the null move).
+// Returns 1 when the move castles out of or through an attacked square, else 0.
+int makeWhiteMove(SearchContext& context, Move move);
+int makeBlackMove(SearchContext& context, Move move);
+int makeMoveBySide(SearchContext& context, Move move);
+// Either colour, saving every undo field itself.
+int makeMove(SearchContext& context, Move move);
+// Undoes the move made from ply - 1, whichever make made it.
+void unmakeMove(SearchContext& context);
+
+}  // namespace varnholt::board
