@@ -1,0 +1,7 @@
+#include "protocol/log.h"
+
+namespace varnholt::protocol {
+
+void initToolsModule() {}
+
+}  // namespace varnholt::protocol

@@ -1,0 +1,7 @@
+#include "search/hashtable.h"
+
+namespace varnholt::search {
+
+void initDefaultHashTable() {}
+
+}  // namespace varnholt::search

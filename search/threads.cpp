@@ -1,0 +1,7 @@
+#include "search/threads.h"
+
+namespace varnholt::search {
+
+void initCoordinationModule() {}
+
+}  // namespace varnholt::search
