@@ -39,6 +39,10 @@ static_assert(std::is_trivially_copyable_v<Position>);
 
 namespace varnholt::board {
 
+// The phase table covers 0..88, all that legal play reaches, and is padded with zeros
+// up to the most a board of 64 men can hold, so no position indexes outside it.
+constexpr int GAME_PHASE_TABLE_SIZE = 257;
+
 // Written only by initPositionModule.
 extern uint8_t castlingRightsMask[64];
 extern int castlingRookOrigin[64];
@@ -46,15 +50,17 @@ extern int pieceValue[16];
 extern int materialSignatureShift[16];
 extern uint32_t materialSignatureIncrement[16];
 extern int phaseMaterialWeight[16];
-extern int gamePhaseTable[89];
+extern int gamePhaseTable[GAME_PHASE_TABLE_SIZE];  // by phaseMaterial
 
 // Builds the tables above, then the material-class table of the evaluation. Returns 0.
 int initPositionModule();
 
 // Empties the board; White to move, no rights, no en-passant square, clocks 0 and 1.
+// The derived fields become zero (king squares a1), so they are never undefined.
 void clearPosition(Position& position);
 // Recomputes every derived field from the board, after repairing the castling rights
-// and the en-passant square.
+// and the en-passant square. A colour without a king keeps its old king square (a1
+// if that was not a square).
 void derivePositionState(Position& position);
 
 // The one check for positions from outside (GUI FEN, PGN tags): 1 when the engine can

@@ -1,8 +1,44 @@
-// The searches: root driver, alpha-beta, quiescence, and their start-up tables.
+// The searches: the root driver with iterative deepening and time control, the
+// alpha-beta node search, the quiescence search, and their start-up tables
+// (initSearchModule builds the reduction and move-count tables of predicates.h).
+// newGameFlag is written by the protocol and the test-suite runner, cleared here.
 #pragma once
+
+#include <cstdint>
+
+#include "board/movelist.h"
+#include "search/context.h"
 
 namespace varnholt::search {
 
+// Set by the protocol and the test-suite runner; the next root search consumes it.
+extern uint8_t newGameFlag;
+
 int initSearchModule();
+
+// Root driver (rootsearch.cpp).
+// Deepens until the time, a stop, a mate or iteration 64 ends it; returns the best move
+// with its value in the high half. solutionList is given for test jobs.
+uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionList);
+// Searches a root move inside a window around centre; its value, or NO_VALUE when the
+// move does not beat alpha.
+int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntry, int alpha, int depth, int centre);
+// Publishes a new best root move (only while the search is not stopped).
+void recordRootBestMove(SearchContext& context, Move* rootEntry, int value, const PvLine* childPv);
+
+// Node searches (alphabeta.cpp, quiescence.cpp).
+// Fail-soft node search; depth in half plies; from the side to move's view.
+int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reducedMove,
+                    PvLine* pvOut, Move excludedMove);
+int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int quiescenceDepth, bool pvNode,
+                     PvLine* pvOut);
+
+// Helpers shared with the mate search (nodehelpers.cpp).
+// The static evaluation of the node at ply, computed once per visit.
+int getCachedStaticEval(SearchContext& context, int ply);
+// Makes killer the first slot, the old first the second, unless it is already first.
+void updateKillerMoves(PlyRecord& plyRecord, uint32_t killer);
+// line := move followed by childLine.
+void prependMoveToPv(const PvLine& childLine, PvLine& line, Move move);
 
 }  // namespace varnholt::search

@@ -1,8 +1,23 @@
-// Endgame tables: all the rest of the engine sees of them.
+// Endgame tables: all the rest of the engine sees of them. initTablebaseModule sets up
+// the lock and registers the start-up directories; tablebasesAvailable is raised by a
+// registration that found tables and is only read by the search.
 #pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
 
 namespace varnholt::tables {
 
+constexpr int TABLEBASE_NO_RESULT = 32768;
+
+// 1 once registration has found tables; written only while no search runs.
+extern uint8_t tablebasesAvailable;
+
 int initTablebaseModule();
+
+// TABLEBASE_NO_RESULT, 0 for a draw, or 30001 - 2n (mates in n) / 2m - 30000 (mated in m)
+// from the side to move's view.
+int probeTablebase(const Position& position);
 
 }  // namespace varnholt::tables

@@ -1,0 +1,39 @@
+// Steps that the alpha-beta and quiescence nodes share: counting a node with the
+// periodic clock and stop poll, and the repetition test against the key history.
+#pragma once
+
+#include "board/move.h"
+#include "search/context.h"
+#include "search/margins.h"
+
+namespace varnholt::search {
+
+// Counts the node, reads the clock every TIME_CHECK_INTERVAL nodes and turns a stop
+// request into a stop once the root has a best move. True when the node must return
+// at once: a stopped search from iteration 2 on.
+inline bool countNodeAndPollStop(SearchContext& context) {
+  uint64_t nodes = context.nodeCount + 1;
+  storeRelaxed(context.nodeCount, nodes);
+  if (nodes % TIME_CHECK_INTERVAL == 0) checkTimeAndReport(context);
+  if (loadRelaxed(context.stopRequest) && !board::isSameMove(context.bestMove, NO_MOVE))
+    storeRelaxed(context.state, STATE_STOP);
+  return loadRelaxed(context.state) != STATE_RUNNING && context.iteration > 1;
+}
+
+inline bool isStopped(const SearchContext& context) {
+  return loadRelaxed(context.state) != STATE_RUNNING && context.iteration > 1;
+}
+
+// The position occurred 4, 6, 8, ... plies back, as far as the half-move clock reaches.
+inline bool isRepetition(const SearchContext& context) {
+  const Position& position = context.position;
+  int last = context.ply + GAME_HISTORY_KEYS - position.halfMoveClock;
+  for (int index = context.ply + GAME_HISTORY_KEYS - 4; index >= last; index -= 2) {
+    if (context.keyHistory[index] == position.hashValue) return true;
+  }
+  return false;
+}
+
+inline int drawScoreOf(const SearchContext& context) { return context.drawScore[context.position.activeColor]; }
+
+}  // namespace varnholt::search

@@ -1,0 +1,189 @@
+#include "search/predicates.h"
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/move.h"
+
+namespace varnholt::search {
+
+using namespace board;
+
+namespace {
+
+inline bool isSlider(PieceCode piece) { return (piece & 2) != 0; }
+
+inline bool onRookLine(Square a, Square b) { return fileOf(a) == fileOf(b) || rankOf(a) == rankOf(b); }
+
+inline Bitboard rooksAndQueens(const Position& position, Color color) {
+  return position.piecesOfType[ROOK | color] | position.piecesOfType[QUEEN | color];
+}
+inline Bitboard bishopsAndQueens(const Position& position, Color color) {
+  return position.piecesOfType[BISHOP | color] | position.piecesOfType[QUEEN | color];
+}
+
+// The squares ahead of a pawn of color on its own and the two neighbouring files: the
+// front-file and sentry squares together.
+inline Bitboard passedPawnSpan(Square square, Color color) {
+  int file = fileOf(square);
+  int left = file > 0 ? file - 1 : 0;
+  int right = file < 7 ? file + 1 : 7;
+  return ranksAhead[color][square] & fileSpanMask[left][right];
+}
+
+// The slider of color beyond `through` on the line from king, the line opened by
+// occupancy, when one of the right kind stands first.
+inline bool sliderBeyond(const Position& position, Square king, Square through, Bitboard occupancy, Color color) {
+  Bitboard beyond = squaresBehind[through][king];
+  if (onRookLine(king, through)) return (getRookAttacks(king, occupancy) & beyond & rooksAndQueens(position, color)) != 0;
+  return (getBishopAttacks(king, occupancy) & beyond & bishopsAndQueens(position, color)) != 0;
+}
+
+// Every square a man of the given code attacks from square over occupancy.
+inline Bitboard attacksOf(PieceCode piece, Square square, Bitboard occupancy) {
+  switch (kindOf(piece)) {
+    case PAWN: return pieceAttacks[piece][square];
+    case KNIGHT: return pieceAttacks[KNIGHT][square];
+    case KING: return pieceAttacks[KING][square];
+    case BISHOP: return getBishopAttacks(square, occupancy);
+    case ROOK: return getRookAttacks(square, occupancy);
+    case QUEEN: return getQueenAttacks(square, occupancy);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int isPassedPawnOn(const Position& position, Square square) {
+  PieceCode piece = position.board[square];
+  if (kindOf(piece) != PAWN) return 0;
+  Color color = colorOf(piece);
+  return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
+}
+
+int isPassedPawnSquare(const Position& position, Square square, Color color) {
+  return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
+}
+
+int isKingPawnMaterial(const Position& position) {
+  for (Color color = WHITE; color <= BLACK; ++color) {
+    int men = position.numberOfPieces[color];
+    int pawns = position.numberOfPawns[color];
+    if (men > 2 || men - pawns != 1 || pawns > 1) return 0;
+  }
+  return position.enPassantSquare == NO_SQUARE ? 1 : 0;
+}
+
+int countUnpinnedPieceMoves(const Position& position, Color color) {
+  Color enemy = otherColor(color);
+  Square king = position.kingSquare[color];
+  Bitboard own = position.piecesOfColor[color];
+  Bitboard pinners = (rooksAndQueens(position, enemy) & pieceAttacks[ROOK][king]) |
+                     (bishopsAndQueens(position, enemy) & pieceAttacks[BISHOP][king]);
+  Bitboard pinned = 0;
+  while (pinners) {
+    Square pinner = popHighestSquare(&pinners);
+    Bitboard between = squaresBetween[king][pinner];
+    if ((between & position.piecesOfColor[enemy]) == 0 && countBits(between & own) == 1) pinned |= between & own;
+  }
+  Bitboard movers = own & ~position.piecesOfType[PAWN | color] & ~position.piecesOfType[KING | color] & ~pinned;
+  int total = 0;
+  while (movers) {
+    Square square = popHighestSquare(&movers);
+    total += countBits(attacksOf(position.board[square], square, position.allPieces) & ~own);
+    if (total >= 6) return total;
+  }
+  return total;
+}
+
+int moveGivesCheck(const Position& position, Move move) {
+  Square from = getMoveFrom(move);
+  Square to = getMoveTo(move);
+  PieceCode piece = position.board[from];
+  Color mover = colorOf(piece);
+  Square king = position.kingSquare[otherColor(mover)];
+  Bitboard occupancy = position.allPieces;
+
+  // Discovered check: the mover leaves a line between the king and one of its sliders.
+  if ((pieceAttacks[QUEEN][king] & setMask[from]) && (squaresBetween[king][from] & occupancy) == 0 &&
+      ((squaresBetween[king][from] | squaresBehind[from][king]) & setMask[to]) == 0 &&
+      sliderBeyond(position, king, from, occupancy & clearMask[from], mover))
+    return 1;
+
+  Bitboard withoutOrigin = occupancy & clearMask[from];
+  int promotion = getMovePromotion(move);
+  int kind = promotion != 0 ? promotion : kindOf(piece);
+  switch (kind) {
+    case KNIGHT: return (pieceAttacks[KNIGHT][to] & setMask[king]) ? 1 : 0;
+    case BISHOP:
+    case ROOK:
+    case QUEEN:
+      // A moving slider keeps its origin occupied here: it cannot have stood between.
+      return (pieceAttacks[kind][to] & setMask[king]) &&
+                     (squaresBetween[to][king] & (promotion != 0 ? withoutOrigin : occupancy)) == 0
+                 ? 1
+                 : 0;
+    case PAWN: {
+      if (pieceAttacks[piece][to] & setMask[king]) return 1;
+      if (to != position.enPassantSquare) return 0;
+      // En passant removes a second man, which may open a line to the king.
+      Square captured = (from & ~7) | (to & 7);
+      if ((pieceAttacks[QUEEN][king] & setMask[captured]) == 0) return 0;
+      Bitboard after = (occupancy & clearMask[captured] & clearMask[from]) | setMask[to];
+      if (squaresBetween[king][captured] & after) return 0;
+      return sliderBeyond(position, king, captured, after, mover) ? 1 : 0;
+    }
+    case KING: {
+      if (kingDistance[from][to] != 2) return 0;
+      Square rookSquare = (from + to) / 2;
+      return (pieceAttacks[ROOK][rookSquare] & setMask[king]) && (squaresBetween[rookSquare][king] & withoutOrigin) == 0
+                 ? 1
+                 : 0;
+    }
+    default: return 0;
+  }
+}
+
+int isMoveConnected(Move previousMove, Move threatMove, const Position& position) {
+  Square previousFrom = getMoveFrom(previousMove);
+  Square previousTo = getMoveTo(previousMove);
+  Square threatFrom = getMoveFrom(threatMove);
+  Square threatTo = getMoveTo(threatMove);
+  PieceCode moved = position.board[previousTo];
+
+  if (threatFrom == previousTo) {
+    if (threatTo == previousFrom) return 0;
+    if (!isSlider(moved)) return kingDistance[previousFrom][threatTo] >= 2 ? 1 : 0;
+    Bitboard alongMove = squaresBehind[previousTo][previousFrom] | squaresBehind[previousFrom][previousTo];
+    return (alongMove & setMask[threatTo]) ? 0 : 1;
+  }
+  if (isSlider(position.board[threatFrom]) && (squaresBetween[threatFrom][threatTo] & setMask[previousFrom])) return 1;
+  if (threatTo == previousFrom) return 1;
+  if (isSlider(moved)) {
+    Bitboard between = squaresBetween[previousTo][position.kingSquare[position.activeColor]];
+    if ((between & position.allPieces) == setMask[threatFrom]) return 1;
+  }
+  return 0;
+}
+
+int moveAddressesThreat(Move move, Move threatMove, Position& position) {
+  Square from = getMoveFrom(move);
+  Square to = getMoveTo(move);
+  Square threatFrom = getMoveFrom(threatMove);
+  Square threatTo = getMoveTo(threatMove);
+  PieceCode mover = position.board[from];
+  PieceCode threatener = position.board[threatFrom];
+
+  if (from == threatTo && getStaticExchangeValue(position, move) >= 0) return 1;
+  if (isSlider(threatener) && pieceValue[threatener] >= pieceValue[mover] && kingDistance[threatFrom][threatTo] > 1 &&
+      (squaresBetween[threatFrom][threatTo] & setMask[to]) && getStaticExchangeValue(position, move) >= 0)
+    return 1;
+  PieceCode threatened = position.board[threatTo];
+  int threatenedValue = pieceValue[threatened];
+  if (threatenedValue > 0 && threatenedValue <= pieceValue[threatener] &&
+      (attacksOf(mover, from, position.allPieces) & setMask[threatTo]) == 0 &&
+      (attacksOf(mover, to, position.allPieces) & setMask[threatTo]) && getStaticExchangeValue(position, move) >= 0)
+    return 1;
+  return 0;
+}
+
+}  // namespace varnholt::search

@@ -1,0 +1,37 @@
+// The small board tests behind the search's pruning and reduction decisions, and the
+// late-move reduction and move-count tables. initSearchModule (searchtables.cpp) fills
+// the tables once at start-up; they are read-only afterwards. The tests never change a
+// Position (the exchange test inside moveAddressesThreat restores what it touches).
+#pragma once
+
+#include "board/position.h"
+#include "board/types.h"
+
+namespace varnholt::search {
+
+// Written only by initReductionTables: reductions in half plies, indexed
+// [min(depth in plies, 63)][min(moves searched, 63)].
+extern int lmrReductionPv[64][64];
+extern int lmrReductionNonPv[64][64];
+// Late-move pruning starts after this many moves, indexed by min(depth in half plies, 31).
+extern int lmpMoveCount[32];
+
+void initReductionTables();
+
+// 1 when the square holds a pawn (either colour) that no enemy pawn can stop or take.
+int isPassedPawnOn(const Position& position, Square square);
+// 1 when a pawn of color standing on square would be passed (the square itself is not read).
+int isPassedPawnSquare(const Position& position, Square square, Color color);
+// 1 when each side has its king and at most one pawn, and there is no en-passant square.
+int isKingPawnMaterial(const Position& position);
+// Target squares of color's unpinned knights, bishops, rooks and queens, counted until
+// the total reaches 6.
+int countUnpinnedPieceMoves(const Position& position, Color color);
+// 1 when the move, once made, would attack the opponent's king.
+int moveGivesCheck(const Position& position, Move move);
+// 1 when the opponent's threat follows from the opponent's move that led to the node.
+int isMoveConnected(Move previousMove, Move threatMove, const Position& position);
+// 1 when the side to move's move deals with the opponent's threat.
+int moveAddressesThreat(Move move, Move threatMove, Position& position);
+
+}  // namespace varnholt::search
