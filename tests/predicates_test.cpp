@@ -131,4 +131,31 @@ TEST(SearchPredicates, MoveConnectedToThreat) {
     EXPECT_EQ(isMoveConnected(c.previous, c.threat, readPosition(c.fen)), c.expected) << c.fen;
 }
 
+TEST(SearchPredicates, MoveAddressesThreat) {
+  struct Case {
+    const char* fen;
+    Move move;
+    Move threat;
+    int expected;
+  };
+  const Case cases[] = {
+      // The threatened knight steps away, to a safe square or into a pawn's reach.
+      {"4k3/6p1/8/3p4/4N3/8/8/4K3 w - - 0 1", packMove(E4, C3, 0), packMove(D5, E4, 0), 1},
+      {"4k3/6p1/8/3p4/4N3/8/8/4K3 w - - 0 1", packMove(E4, F6, 0), packMove(D5, E4, 0), 0},
+      // A knight blocks the rook's line, defended by c3 or not.
+      {"4k3/8/8/8/r6B/2P5/2N5/4K3 w - - 0 1", packMove(C2, D4, 0), packMove(A4, H4, 0), 1},
+      {"4k3/8/8/8/r6B/8/2N5/4K3 w - - 0 1", packMove(C2, D4, 0), packMove(A4, H4, 0), 0},
+      // A knight defends the bishop against the rook, but not against a pawn.
+      {"4k3/8/8/8/r6B/8/8/4K1N1 w - - 0 1", packMove(G1, F3, 0), packMove(A4, H4, 0), 1},
+      {"4k3/8/8/6p1/7B/8/8/4K1N1 w - - 0 1", packMove(G1, F3, 0), packMove(G5, H4, 0), 0},
+      {"4k3/8/8/8/r6B/8/8/4K1N1 w - - 0 1", packMove(G1, E2, 0), packMove(A4, H4, 0), 0},
+  };
+  for (const Case& c : cases) {
+    Position position = readPosition(c.fen);
+    Position before = position;
+    EXPECT_EQ(moveAddressesThreat(c.move, c.threat, position), c.expected) << c.fen;
+    EXPECT_TRUE(position == before) << "the exchange test must restore the position";
+  }
+}
+
 }  // namespace
