@@ -1,8 +1,79 @@
 #include "board/attacks.h"
 
+#include <algorithm>
+
 #include "board/bitboard.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "search/context.h"
 
 namespace varnholt::board {
+
+namespace {
+
+// The men of both colours that reach square along the lines of the given kind over
+// occupancy: called when a capture opens a line behind the capturing man.
+void addLineAttackers(const Position& position, Square square, bool diagonal, Bitboard attackers[2]) {
+  const Bitboard occupancy = position.allPieces;
+  const Bitboard* men = position.piecesOfType;
+  const Bitboard seen = (diagonal ? getBishopAttacks(square, occupancy) : getRookAttacks(square, occupancy)) & occupancy;
+  for (Color color = 0; color < 2; ++color) {
+    Bitboard sliders = men[QUEEN | color] | (diagonal ? men[BISHOP | color] : men[ROOK | color]);
+    attackers[color] |= seen & sliders;
+  }
+}
+
+// The least valuable attacker of the colour, knights before bishops; its highest square.
+Square cheapestAttacker(const Position& position, Bitboard attackers, Color color) {
+  const PieceCode order[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+  for (PieceCode kind : order) {
+    Bitboard men = attackers & position.piecesOfType[kind | color];
+    if (men) return highestSquare(men);
+  }
+  return NO_SQUARE;
+}
+
+// Plays the capture of move into the exchange state and returns its gain, or the king's
+// value when the target holds a king. Shared by the first capture and the replies.
+int playExchangeCapture(Position& position, Move move, Bitboard attackers[2], PieceCode mover) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const Color side = colorOf(mover);
+  const PieceCode victim = position.board[to];
+  int gain = pieceValue[victim];
+  if (kindOf(victim) == KING) return MATE_VALUE;
+
+  position.board[to] = mover;
+  position.allPieces &= clearMask[from];
+  attackers[side] &= clearMask[from];
+  addLineAttackers(position, to, fileDistance[to][from] == rankDistance[to][from], attackers);
+
+  if (to == position.enPassantSquare && kindOf(mover) == PAWN) {
+    const Square victimSquare = from - fileOf(from) + fileOf(to);
+    position.allPieces &= clearMask[victimSquare];
+    addLineAttackers(position, to, true, attackers);
+    addLineAttackers(position, to, false, attackers);
+    gain += pieceValue[position.board[victimSquare]];
+  }
+
+  const int promotion = getMovePromotion(move);
+  if (promotion != 0) {
+    const PieceCode promoted = promotion | side;
+    gain += pieceValue[promoted] - pieceValue[PAWN | side];
+    position.board[to] = promoted;
+  }
+  return gain;
+}
+
+// The reply of color onto to, or NO_MOVE when it has no attacker left.
+Move exchangeReply(const Position& position, Square to, Bitboard attackers[2], Color color) {
+  if (attackers[color] == 0) return NO_MOVE;
+  const Square from = cheapestAttacker(position, attackers[color], color);
+  const bool promotes =
+      kindOf(position.board[from]) == PAWN && rankOf(to) == (color == WHITE ? 7 : 0);
+  return packMove(from, to, promotes ? QUEEN : 0);
+}
+
+}  // namespace
 
 Bitboard getAttackers(const Position& position, Square square, Color color, Bitboard occupancy) {
   const Bitboard* men = position.piecesOfType;
@@ -21,6 +92,120 @@ int isSideToMoveNotInCheck(const Position& position) {
 int isOpponentKingSafe(const Position& position) {
   Color us = position.activeColor;
   return getAttackers(position, position.kingSquare[otherColor(us)], us, position.allPieces) == 0 ? 1 : 0;
+}
+
+Bitboard getPinnedPieces(const Position& position, Color color) {
+  const Color other = otherColor(color);
+  const Square king = position.kingSquare[other];
+  const Bitboard* men = position.piecesOfType;
+  Bitboard pinners = (pieceAttacks[ROOK][king] & (men[ROOK | color] | men[QUEEN | color])) |
+                     (pieceAttacks[BISHOP][king] & (men[BISHOP | color] | men[QUEEN | color]));
+  Bitboard pinned = 0;
+  for (Square square = popHighestSquare(&pinners); square != NO_SQUARE; square = popHighestSquare(&pinners)) {
+    Bitboard between = squaresBetween[king][square];
+    Bitboard blockers = between & position.piecesOfColor[other];
+    if ((between & position.piecesOfColor[color]) == 0 && countBits(blockers) == 1) pinned |= blockers;
+  }
+  return pinned;
+}
+
+int isPseudoLegalMove(const Position& position, Move move) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const int promotion = getMovePromotion(move);
+  const Color us = position.activeColor;
+  const PieceCode piece = position.board[from];
+  if (piece == NO_PIECE || colorOf(piece) != us) return 0;
+
+  const PieceCode kind = kindOf(piece);
+  const bool mustPromote = kind == PAWN && (seventhRankMask[us] & setMask[from]);
+  if (mustPromote) {
+    if (promotion != QUEEN && promotion != ROOK && promotion != BISHOP && promotion != KNIGHT) return 0;
+  } else if (promotion != 0) {
+    return 0;
+  }
+
+  const Bitboard occupancy = position.allPieces;
+  Bitboard targets;
+  switch (kind) {
+    case PAWN: {
+      Bitboard capturable = occupancy;
+      if (position.enPassantSquare != NO_SQUARE) capturable |= setMask[position.enPassantSquare];
+      targets = pieceAttacks[piece][from] & capturable;
+      // Shifts rather than square arithmetic: a pawn on its last rank has no square ahead.
+      const Bitboard empty = ~occupancy;
+      Bitboard single = (us == WHITE ? setMask[from] << 8 : setMask[from] >> 8) & empty;
+      targets |= single;
+      if (rankOf(from) == (us == WHITE ? 1 : 6)) targets |= (us == WHITE ? single << 8 : single >> 8) & empty;
+      break;
+    }
+    case KNIGHT:
+    case KING: targets = pieceAttacks[kind][from]; break;
+    case ROOK: targets = getRookAttacks(from, occupancy); break;
+    case BISHOP: targets = getBishopAttacks(from, occupancy); break;
+    case QUEEN: targets = getQueenAttacks(from, occupancy); break;
+    default: return 0;
+  }
+  targets &= ~position.piecesOfColor[us];
+  if (kind == KING && (position.castlingRights & castlingRightsOfColor[us])) {
+    const int backRank = static_cast<int>(us == WHITE ? occupancy & 0xFF : occupancy >> 56);
+    targets |= castlingTargets[us][position.castlingRights][backRank];
+  }
+  return testBit(targets, to);
+}
+
+int isLegalMove(const Position& position, Move move) {
+  if (!isPseudoLegalMove(position, move)) return 0;
+  // Only the fields make and unmake touch are set up: ply, the position and its root copy.
+  SearchContext context;
+  context.ply = 0;
+  context.position = position;
+  context.rootPosition = position;
+  int result = makeMove(context, move) == 1 ? 0 : isOpponentKingSafe(context.position);
+  unmakeMove(context);
+  return result;
+}
+
+int isQuietMove(Move move, const Position& position) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  if (position.board[to] != NO_PIECE || getMovePromotion(move) != 0) return 0;
+  if (to == position.enPassantSquare && kindOf(position.board[from]) == PAWN) return 0;
+  return 1;
+}
+
+int getStaticExchangeValue(Position& position, Move move) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const PieceCode mover = position.board[from];
+  const Color side = colorOf(mover), other = otherColor(side);
+  const Square enPassantBefore = position.enPassantSquare;
+  const Bitboard occupancyBefore = position.allPieces;
+  const PieceCode targetBefore = position.board[to];
+
+  Bitboard attackers[2] = {getAttackers(position, to, WHITE, occupancyBefore),
+                           getAttackers(position, to, BLACK, occupancyBefore)};
+  int value = playExchangeCapture(position, move, attackers, mover);
+  if (kindOf(targetBefore) != KING) {
+    const Move reply = exchangeReply(position, to, attackers, other);
+    if (reply != NO_MOVE) {
+      position.enPassantSquare = NO_SQUARE;
+      value = std::max(-MATE_VALUE, value - seeSwap(position, reply, attackers, 0));
+    }
+  }
+
+  position.enPassantSquare = enPassantBefore;
+  position.allPieces = occupancyBefore;
+  position.board[to] = targetBefore;
+  return value;
+}
+
+int seeSwap(Position& position, Move move, Bitboard attackers[2], int floor) {
+  const Square to = getMoveTo(move);
+  const PieceCode mover = position.board[getMoveFrom(move)];
+  if (kindOf(position.board[to]) == KING) return MATE_VALUE;
+  const int gain = playExchangeCapture(position, move, attackers, mover);
+  const Move reply = exchangeReply(position, to, attackers, otherColor(colorOf(mover)));
+  if (reply == NO_MOVE) return gain;
+  position.enPassantSquare = NO_SQUARE;
+  return std::max(floor, gain - seeSwap(position, reply, attackers, 0));
 }
 
 }  // namespace varnholt::board

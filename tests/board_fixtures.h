@@ -90,3 +90,34 @@ inline std::unique_ptr<SearchContext> makeContext(const Position& position) {
 }
 
 }  // namespace varnholt::testing
+
+namespace varnholt::testing {
+
+// Long algebraic text ("e2e4", "a7a8q", "0000" for the null move) as a move word.
+inline Move moveFromText(const std::string& text) {
+  if (text == "0000") return NULL_MOVE;
+  int from = (text[0] - 'a') + 8 * (text[1] - '1');
+  int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  int promotion = 0;
+  if (text.size() > 4) {
+    switch (text[4]) {
+      case 'q': promotion = QUEEN; break;
+      case 'r': promotion = ROOK; break;
+      case 'b': promotion = BISHOP; break;
+      case 'n': promotion = KNIGHT; break;
+    }
+  }
+  return static_cast<Move>(from | to << 6 | promotion << 12);
+}
+
+// Every (from, to, promotion) word a position could be asked about; the promotion
+// field takes the codes a move can carry.
+template <typename Visit>
+inline void forEveryMoveWord(Visit visit) {
+  const int promotions[5] = {0, ROOK, KNIGHT, BISHOP, QUEEN};
+  for (int from = 0; from < 64; ++from)
+    for (int to = 0; to < 64; ++to)
+      for (int promotion : promotions) visit(static_cast<Move>(from | to << 6 | promotion << 12));
+}
+
+}  // namespace varnholt::testing

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/position.h"
+#include "tests/board_fixtures.h"
+
+using namespace varnholt;
+using namespace varnholt::board;
+using namespace varnholt::testing;
+
+namespace {
+
+int64_t countLegalWords(const Position& position) {
+  int64_t count = 0;
+  forEveryMoveWord([&](Move move) { count += isLegalMove(position, move); });
+  return count;
+}
+
+Bitboard squares(std::initializer_list<int> list) {
+  Bitboard set = 0;
+  for (int square : list) set |= 1ull << square;
+  return set;
+}
+
+}  // namespace
+
+TEST(Legality, BruteForceCountsMatchPerftOneAndTwoPlies) {
+  int checkedTwoPlies = 0;
+  for (const auto& entry : loadPerftPositions()) {
+    if (entry.nodes[1] < 0 && entry.nodes[2] < 0) continue;
+    SCOPED_TRACE(entry.fen);
+    const Position root = readPosition(withClocks(entry.fen));
+    if (entry.nodes[1] >= 0) {
+      EXPECT_EQ(countLegalWords(root), entry.nodes[1]);
+    }
+    if (entry.nodes[2] < 0) continue;
+    auto context = makeContext(root);
+    int64_t twoPlies = 0;
+    forEveryMoveWord([&](Move move) {
+      if (!isLegalMove(root, move)) return;
+      makeMove(*context, move);
+      twoPlies += countLegalWords(context->position);
+      unmakeMove(*context);
+    });
+    EXPECT_EQ(twoPlies, entry.nodes[2]);
+    ++checkedTwoPlies;
+  }
+  EXPECT_GT(checkedTwoPlies, 100);
+}
+
+TEST(Legality, PseudoLegalAndLegalCases) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int pseudoLegal, legal;
+  };
+  const Case cases[] = {
+      // A slider may pass over the en-passant square like any other empty square.
+      {"4k3/8/8/8/3P4/8/8/4Kb2 b - d3 0 1", "f1c4", 1, 1},
+      {"4k3/8/8/8/3P4/8/8/4Kb2 b - d3 0 1", "f1d3", 1, 1},
+      {"4k3/4r3/8/8/8/8/8/4R1K1 b - - 0 1", "e7a7", 1, 0},  // pinned rook
+      {"4k3/4r3/8/8/8/8/8/4R1K1 b - - 0 1", "e7e2", 1, 1},
+      {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1, 0},  // through an attacked square
+      {"4k3/8/8/8/8/8/8/r3K2R w K - 0 1", "e1g1", 1, 0},  // out of check
+      {"4k1r1/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1, 0},  // onto an attacked square
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1, 1},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w kq - 0 1", "e1g1", 0, 0},  // no right
+      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1c1", 0, 0},  // b1 occupied
+      {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1g1", 1, 1},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 1, 1},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e1g1", 0, 0},  // not the side to move
+      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", 0, 0},  // promotion missing
+      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 1, 1},
+      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", 1, 1},
+      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "e1e2q", 0, 0},  // promotion on a king move
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e3q", 0, 0},
+      {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", "e2e4", 0, 0},  // double step blocked
+      {"4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", "e2e4", 0, 0},
+      {"4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", "e2e3", 1, 1},
+      {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", "e3e5", 0, 0},  // double step off the second rank
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2d3", 0, 0},  // pawn capture onto nothing
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 1, 1},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5f6", 0, 0},
+      {"8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1", "e5d6", 1, 0},  // both pawns leave the rank
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1e1", 0, 0},  // onto an own man
+      {"4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1", "a1d1", 0, 0},  // through one
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "a8a8", 0, 0},  // a pawn on its last rank
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "a8b8", 0, 0},
+      {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "a1a2", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Position position = readPosition(c.fen);
+    Move move = moveFromText(c.move);
+    EXPECT_EQ(isPseudoLegalMove(position, move), c.pseudoLegal) << c.fen << " " << c.move;
+    EXPECT_EQ(isLegalMove(position, move), c.legal) << c.fen << " " << c.move;
+  }
+}
+
+TEST(Legality, QuietMoves) {
+  Position position = readPosition("3qk3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1");
+  EXPECT_EQ(isQuietMove(moveFromText("e5d6"), position), 0);   // en passant
+  EXPECT_EQ(isQuietMove(moveFromText("e5e6"), position), 1);
+  EXPECT_EQ(isQuietMove(moveFromText("b7b8q"), position), 0);  // promotion
+  EXPECT_EQ(isQuietMove(moveFromText("b7c8q"), position), 0);
+  EXPECT_EQ(isQuietMove(moveFromText("e1d1"), position), 1);
+}
+
+TEST(Attacks, AttackersChecksAndPins) {
+  Position position = readPosition("4k3/8/2n5/1B6/8/5n2/3P4/R3K2R w KQ - 0 1");
+  EXPECT_EQ(getAttackers(position, D4, BLACK, position.allPieces), squares({C6, F3}));
+  EXPECT_EQ(getAttackers(position, E3, WHITE, position.allPieces), squares({D2}));
+  EXPECT_EQ(getAttackers(position, D1, WHITE, position.allPieces), squares({A1, E1}));
+  EXPECT_EQ(getAttackers(position, D1, WHITE, position.allPieces | setMask[B1]), squares({E1}));
+  EXPECT_EQ(isSideToMoveNotInCheck(position), 0);  // the knight on f3
+  EXPECT_EQ(isOpponentKingSafe(position), 1);
+  EXPECT_EQ(getPinnedPieces(position, WHITE), squares({C6}));
+
+  struct Case {
+    const char* fen;
+    Color color;
+    Bitboard pinned;
+  };
+  const Case cases[] = {
+      {"4k3/3p4/2n5/1B6/8/8/8/4K3 w - - 0 1", WHITE, 0},  // two men in between
+      {"4k3/3P4/2n5/1B6/8/8/8/4K3 w - - 0 1", WHITE, 0},  // one of them White
+      {"4k3/4r3/8/8/4Q3/8/8/4K3 b - - 0 1", WHITE, squares({E7})},
+      {"4k3/4r3/8/8/4Q3/8/8/4K3 b - - 0 1", BLACK, squares({E4})},
+      {"4k3/8/8/8/1q6/2P5/3B4/4K3 w - - 0 1", BLACK, 0},
+      {"4k3/8/8/8/1q6/8/3B4/4K3 w - - 0 1", BLACK, squares({D2})},
+      {"4k3/8/8/8/8/8/8/r2NK2r w - - 0 1", BLACK, squares({D1})},
+      {"4k3/8/8/8/8/8/8/1N2K2r w - - 0 1", BLACK, 0},  // knight outside the line
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(getPinnedPieces(readPosition(c.fen), c.color), c.pinned) << c.fen;
+}
+
+TEST(StaticExchange, Cases) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int value;
+  };
+  const Case cases[] = {
+      {"4k3/8/4p3/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 241},
+      {"4k3/8/5n2/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -1008},
+      // The uncovered rook on d1 makes Black decline the recapture.
+      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 112},
+      {"3rk3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", -448},
+      {"k7/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 30000},
+      {"4k3/8/8/8/8/3p4/8/4K3 w - - 0 1", "e1e2", -30000},
+      {"4k3/8/8/4p3/8/8/4N3/4K3 w - - 0 1", "e2d4", -353},
+      {"4k3/8/8/4p3/8/8/4N3/4K3 w - - 0 1", "e2c3", 0},
+      // En passant: the pawn on d5 counts, the rook on d8 answers, and the line that
+      // the vanished pawn opens lets the rook on d1 join.
+      {"3rk3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+      {"3rk3/8/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 112},
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 1568},
+      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 1008},
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -112},
+      // A pawn's recapture onto the last rank promotes.
+      {"1N2k3/P7/8/8/8/8/8/1r2K3 b - - 0 1", "b1b8", -1215},
+      {"4k3/8/8/8/8/8/p7/1N2K3 b - - 0 1", "a2b1q", 1361},
+      // Least valuable first: the pawn, not the queen, recaptures (the queen would lose
+      // itself to the bishop and leave White 352 ahead).
+      {"3qk3/8/4p3/3b4/8/8/B7/3RK3 w - - 0 1", "d1d5", -208},
+      {"4k3/8/8/3b4/4P3/8/8/4K3 b - - 0 1", "d5e4", 112},
+      {"4k3/8/8/3b4/4P3/3P4/8/4K3 b - - 0 1", "d5e4", -240},
+      // A man behind the capturing one joins along the diagonal.
+      {"4k3/8/5p2/4p3/8/2Q5/1B6/4K3 w - - 0 1", "c3e5", -896},
+      {"4k3/8/8/4p3/3p4/2B5/1Q6/4K3 w - - 0 1", "c3d4", -128},
+  };
+  for (const Case& c : cases) {
+    Position position = readPosition(c.fen);
+    const Position before = position;
+    EXPECT_EQ(getStaticExchangeValue(position, moveFromText(c.move)), c.value) << c.fen << " " << c.move;
+    EXPECT_EQ(position, before) << c.fen;
+  }
+}
