@@ -10,6 +10,7 @@
 // follows; otherwise the promoting side wins unless the defender's pawn has reached
 // its seventh rank, which counts as a draw.
 #include <algorithm>
+#include <iterator>
 
 #include "board/bitboard.h"
 #include "evaluation/bitbase.h"

@@ -1,6 +1,7 @@
 #include "evaluation/material.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "board/position.h"
 
@@ -12,20 +13,6 @@ MaterialInfo materialInfo[MATERIAL_CLASS_COUNT * MATERIAL_CLASS_COUNT];
 namespace {
 
 constexpr int PAWN_COUNT_SHIFT = 12;  // the bishop counter's place, unused by the class
-
-struct Judgement {
-  int winningChance;
-  int scaleRule;
-};
-
-Judgement judgeMaterial(int x, int y) {
-  const MaterialVerdict verdict = classifyMaterial(x, y);
-  if (!verdict.canWin) return {0, verdict.ruleId};
-  if (x >> 7) return {computeWinningChances(x, y), verdict.ruleId};
-  const ClassPair reduced = removeBalancedMaterial(x, y);
-  if (!classifyMaterial(reduced.x, reduced.y).canWin) return {1, verdict.ruleId};
-  return {computeReducedChances(x, y), verdict.ruleId};
-}
 
 }  // namespace
 
@@ -43,18 +30,6 @@ void initMaterialClassTable() {
           materialClassTable[index] =
               std::min(queens, 1) + 2 * std::min(rooks, 3) + 32 * std::min(knights, 3) + 128 * std::min(pawns, 3);
         }
-}
-
-void initMaterialInfo() {
-  for (int white = 0; white < MATERIAL_CLASS_COUNT; ++white)
-    for (int black = 0; black < MATERIAL_CLASS_COUNT; ++black) {
-      MaterialInfo& record = materialInfo[white + MATERIAL_CLASS_COUNT * black];
-      const Judgement whiteSide = judgeMaterial(white, black), blackSide = judgeMaterial(black, white);
-      record.winningChance[WHITE] = static_cast<uint8_t>(whiteSide.winningChance);
-      record.winningChance[BLACK] = static_cast<uint8_t>(blackSide.winningChance);
-      record.scaleRule[WHITE] = whiteSide.scaleRule;
-      record.scaleRule[BLACK] = blackSide.scaleRule;
-    }
 }
 
 }  // namespace varnholt::evaluation
