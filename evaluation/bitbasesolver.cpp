@@ -21,7 +21,6 @@ namespace {
 
 using board::fileMask;
 using board::pieceAttacks;
-using board::rankMask;
 using board::setMask;
 
 constexpr int NONE = -1;  // no pawn of that colour
@@ -45,58 +44,24 @@ Bitboard bit(int square) { return square == NONE ? 0 : setMask[square]; }
 Bitboard kingArea(int square) { return pieceAttacks[KING][square] | setMask[square]; }
 bool contains(Bitboard set, int square) { return square != NONE && ((set >> square) & 1); }
 
-// The eight king steps, and for each the squares from which it leaves the board.
-struct Step {
-  int fileStep, rankStep;
-  Bitboard offBoard;
-};
-Step steps[8];
-
-void buildSteps() {
-  int n = 0;
-  for (int df = -1; df <= 1; ++df)
-    for (int dr = -1; dr <= 1; ++dr) {
-      if (df == 0 && dr == 0) continue;
-      Bitboard off = 0;
-      if (df == 1) off |= fileMask[7];
-      if (df == -1) off |= fileMask[0];
-      if (dr == 1) off |= rankMask[7];
-      if (dr == -1) off |= rankMask[0];
-      steps[n++] = {df, dr, off};
-    }
-}
-
-// The squares from which the step lands in targets.
-Bitboard originsOf(Bitboard targets, const Step& step) {
-  const int delta = step.fileStep + 8 * step.rankStep;
-  Bitboard origins = delta > 0 ? targets >> delta : targets << -delta;
-  if (step.fileStep == 1) origins &= ~fileMask[7];
-  if (step.fileStep == -1) origins &= ~fileMask[0];
-  return origins;
-}
-
-// Black king squares from which some step lands in targets.
+// Black king squares from which some king step lands in targets.
 Bitboard someStepInto(Bitboard targets) {
-  Bitboard origins = 0;
-  for (const Step& step : steps) origins |= originsOf(targets, step);
-  return origins;
+  const Bitboard sideways = ((targets << 1) & ~fileMask[0]) | ((targets >> 1) & ~fileMask[7]);
+  const Bitboard row = targets | sideways;
+  return sideways | (row << 8) | (row >> 8);
 }
-// Black king squares from which every step that stays on the board lands in targets.
-Bitboard everyStepInto(Bitboard targets) {
-  Bitboard origins = ALL;
-  for (const Step& step : steps) origins &= originsOf(targets, step) | step.offBoard;
-  return origins;
-}
+// Black king squares from which every king step that stays on the board lands in targets.
+Bitboard everyStepInto(Bitboard targets) { return ~someStepInto(~targets); }
 
-// The White-to-move results after Black promotes on square, as sets of Black king
-// squares for the White king on whiteKing: whiteWins and blackWins.
+// What a promotion leads to, as sets of Black king squares: where the promoting side
+// has won and where it has lost.
 struct Outcome {
-  Bitboard wins;    // for the side that just moved
-  Bitboard losses;  // for the side that just moved
+  Bitboard wins;
+  Bitboard losses;
 };
 
 // A lone king on defender, to move, facing a new queen or rook on square beside the
-// promoting king on attacker: 1 when it has no move and is not in check.
+// promoting king on attacker: true when it has no move and is not in check.
 bool isStalemated(int defender, int attacker, int square, bool queen) {
   const Bitboard occupancy = setMask[attacker];
   const Bitboard attacks = queen ? board::getQueenAttacks(square, occupancy) : board::getRookAttacks(square, occupancy);
@@ -109,8 +74,9 @@ bool isStalemated(int defender, int attacker, int square, bool queen) {
 Outcome whitePromotes(int whiteKing, int square, int blackPawn) {
   const Bitboard takenAtOnce = contains(pieceAttacks[KING][square], whiteKing) ? 0 : pieceAttacks[KING][square];
   if (blackPawn != NONE) {
-    const Bitboard blackRecovers = takenAtOnce & (contains(sliceOf(NONE, blackPawn).whiteToMoveLoses[whiteKing], square)
-                                                      ? ALL : 0);
+    // Taking the queen leaves Black's pawn ending, White to move.
+    const bool takingWins = contains(sliceOf(NONE, blackPawn).whiteToMoveLoses[whiteKing], square);
+    const Bitboard blackRecovers = takingWins ? takenAtOnce : 0;
     if (rankOf(blackPawn) == 1) return {0, blackRecovers};
     return {~takenAtOnce, blackRecovers};
   }
@@ -302,19 +268,29 @@ void solveSliceAndMirror(int whitePawn, int blackPawn) {
   }
 }
 
-// Writes the White-to-move results, White king on files a-d, in the stored layout.
+// Byte k of the result holds bit k of the byte in bit 0 (no carries: the copies of the
+// byte do not overlap).
+uint64_t spreadByte(uint64_t byte) { return ((byte * 0x8040201008040201ull) >> 7) & 0x0101010101010101ull; }
+
+// Writes the White-to-move results, White king on files a-d, in the stored layout: the
+// byte of (Black king, White king's rank) holds the four files a-d, two bits each.
 void storeResults() {
   for (int block = 0; block < KING_PAWN_BLOCK_COUNT; ++block) {
     uint8_t* bytes = KingPawnBitbase + 512 * block;
     const SliceResult& result = slices[block];
     for (int rank = 0; rank < 8; ++rank) {
-      const Bitboard* wins = result.whiteToMoveWins + 8 * rank;
-      const Bitboard* losses = result.whiteToMoveLoses + 8 * rank;
-      for (int bk = 0; bk < 64; ++bk) {
-        unsigned byte = 0;
+      // Bytes reversed, so that spreading puts Black king square 8g + k into byte k.
+      Bitboard wins[4], losses[4];
+      for (int file = 0; file < 4; ++file) {
+        wins[file] = mirrorFiles(result.whiteToMoveWins[8 * rank + file]);
+        losses[file] = mirrorFiles(result.whiteToMoveLoses[8 * rank + file]);
+      }
+      for (int group = 0; group < 8; ++group) {
+        uint64_t entries = 0;
         for (int file = 0; file < 4; ++file)
-          byte |= static_cast<unsigned>(((wins[file] >> bk) & 1) | (((losses[file] >> bk) & 1) << 1)) << (2 * file);
-        bytes[8 * bk + rank] = static_cast<uint8_t>(byte);
+          entries |= spreadByte((wins[file] >> (8 * group)) & 0xFF) << (2 * file) |
+                     spreadByte((losses[file] >> (8 * group)) & 0xFF) << (2 * file + 1);
+        for (int k = 0; k < 8; ++k) bytes[8 * (8 * group + k) + rank] = static_cast<uint8_t>(entries >> (8 * k));
       }
     }
   }
@@ -328,7 +304,6 @@ void storeResults() {
 }  // namespace
 
 void initKingPawnBitbase() {
-  buildSteps();
   std::fill(std::begin(KingPawnBitbase), std::end(KingPawnBitbase), uint8_t{0});
   solveSlice(NONE, NONE);  // bare kings: all drawn
   for (int rank = 6; rank >= 1; --rank)
