@@ -1,8 +1,14 @@
 #include "search/threads.h"
 
+#include <type_traits>
+
 #include "search/hashtable.h"
 
 namespace varnholt::search {
+
+// Search threads may still run while the process ends after "quit": the slots must
+// have no destructor that could pull state from under them.
+static_assert(std::is_trivially_destructible_v<SearchContext>);
 
 SearchContext threadSlots[MAX_THREADS];
 
