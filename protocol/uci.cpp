@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +19,12 @@ int runUciLoop() {
   char* line = nullptr;
   size_t capacity = 0;
   ssize_t length;
+  errno = 0;
   while ((length = getline(&line, &capacity, stdin)) >= 0) {
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
     if (std::strcmp(line, "quit") == 0) break;
   }
+  if (length < 0 && errno == ENOMEM) exitOutOfMemory();
   std::free(line);
   return 0;
 }
