@@ -1,8 +1,15 @@
 #include "search/threads.h"
 
+#include <pthread.h>
+
+#include <cstdlib>
 #include <type_traits>
 
+#include "evaluation/records.h"
+#include "protocol/log.h"
 #include "search/hashtable.h"
+#include "search/matesearch.h"
+#include "search/search.h"
 
 namespace varnholt::search {
 
@@ -11,16 +18,146 @@ namespace varnholt::search {
 static_assert(std::is_trivially_destructible_v<SearchContext>);
 
 SearchContext threadSlots[MAX_THREADS];
+int32_t threadCount = 1;
+SearchJob* currentJob = nullptr;
+void (*clearPonderingHook)() = nullptr;
 
 namespace {
 
 constexpr int SHARED_TABLE_SIZE_LOG2 = 18;
+
+// Per-slot working memory, static so that a start allocates nothing.
+PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
+ShelterHashEntry shelterCaches[MAX_THREADS][SHELTER_CACHE_SIZE];
+uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
+
+// Touched only by the thread that starts and joins the searches.
+pthread_t searchThreads[MAX_THREADS];
+bool threadUnjoined[MAX_THREADS];
+bool sharedTableHoldsMateEntries = false;
+// Threads created by the last start: written by the starter while none runs, read by
+// every thread that stops them.
+int32_t startedThreadCount = 0;
+
+inline bool isMateJob(const SearchJob& job) { return job.type == JOB_MATE_SEARCH || job.type == JOB_TEST_MATE_SEARCH; }
+
+// The slots a stop or a ponder change must reach: those of the count and those still running.
+int slotsInUse() {
+  int count = loadRelaxed(threadCount), started = loadRelaxed(startedThreadCount);
+  return started > count ? started : count;
+}
+
+void* runSearchThread(void* slot) {
+  searchThreadMain(*static_cast<SearchContext*>(slot));
+  return nullptr;
+}
+
+void prepareSlot(int i, const SearchJob& job) {
+  SearchContext& slot = threadSlots[i];
+  slot = *job.context;
+  slot.state = STATE_STOP;
+  slot.pawnCache = pawnCaches[i];
+  slot.shelterCache = shelterCaches[i];
+  slot.historyTable = historyTables[i];
+  slot.threadNumber = i;
+  slot.stopRequest = 0;
+  slot.hashTable = &sharedHashTable;
+  if (i > 0) slot.eventCallback = nullptr;
+}
 
 }  // namespace
 
 void initCoordinationModule() {
   prepareHashTable(sharedHashTable, SHARED_TABLE_SIZE_LOG2);
   for (SearchContext& slot : threadSlots) storeRelaxed(slot.state, STATE_FINISHED);
+}
+
+void joinAllSearchThreads() {
+  for (int i = 0; i < MAX_THREADS; ++i) {
+    if (!threadUnjoined[i]) continue;
+    pthread_join(searchThreads[i], nullptr);
+    threadUnjoined[i] = false;
+  }
+}
+
+void waitForSearchThreads() { joinAllSearchThreads(); }
+
+void startSearchThreads(SearchJob& job) {
+  // Nothing of the previous search may still run while its slots are overwritten.
+  for (int i = 0; i < MAX_THREADS; ++i)
+    if (threadUnjoined[i]) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
+  joinAllSearchThreads();
+
+  storeRelaxed(sharedHashTable.writtenThisSearch, uint64_t{0});
+  // Mate entries hold whole-ply depths and "no mate" bounds that an alpha-beta search
+  // would misread as its own.
+  if (isMateJob(job)) {
+    sharedTableHoldsMateEntries = true;
+  } else if (sharedTableHoldsMateEntries) {
+    resetHashTable(sharedHashTable);
+    sharedTableHoldsMateEntries = false;
+  }
+
+  // Every slot is ready before the first thread runs: thread 0 may end at once and raise
+  // the helpers' stop requests, which a later preparation would clear.
+  int count = loadRelaxed(threadCount);
+  currentJob = &job;
+  for (int i = 0; i < count; ++i) prepareSlot(i, job);
+  storeRelaxed(startedThreadCount, count);
+  for (int i = 0; i < count; ++i) {
+    if (pthread_create(&searchThreads[i], nullptr, runSearchThread, &threadSlots[i]) != 0) {
+      protocol::printOrLog("### Search thread could not be started. ###\n");
+      std::exit(1);
+    }
+    threadUnjoined[i] = true;
+  }
+}
+
+void searchThreadMain(SearchContext& context) {
+  storeRelaxed(context.state, STATE_RUNNING);
+  SearchJob& job = *currentJob;
+  switch (job.type) {
+    case JOB_SEARCH:
+      storeRelaxed(job.result, runIterativeDeepening(context, nullptr));
+      break;
+    case JOB_TEST_SEARCH:
+      storeRelaxed(job.result, runIterativeDeepening(context, &job.solutionList));
+      break;
+    case JOB_MATE_SEARCH:
+    case JOB_TEST_MATE_SEARCH:
+      // The job has one mateList: only thread 0 searches and fills it.
+      if (context.threadNumber == 0) runMateSearch(context, &job.mateList, job.mateDepth);
+      break;
+    default:
+      break;
+  }
+  storeRelaxed(job.nodeTotal, getTotalNodeCount());
+  storeRelaxed(context.state, STATE_FINISHED);
+  if (context.threadNumber == 0)
+    for (int i = 1, count = loadRelaxed(startedThreadCount); i < count; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
+}
+
+void signalThreadsToStop() {
+  for (int i = 0, count = slotsInUse(); i < count; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
+}
+
+void stopSearch() {
+  signalThreadsToStop();
+  if (clearPonderingHook) clearPonderingHook();
+}
+
+void clearPonderFlags() {
+  for (int i = 0, count = slotsInUse(); i < count; ++i) storeRelaxed(threadSlots[i].ponderMode, uint8_t{0});
+}
+
+SearchContext& getMainSearchContext() { return threadSlots[0]; }
+
+void setThreadCount(int n) { storeRelaxed(threadCount, static_cast<int32_t>(n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n)); }
+
+uint64_t getTotalNodeCount() {
+  uint64_t total = 0;
+  for (int i = 0, count = loadRelaxed(threadCount); i < count; ++i) total += loadRelaxed(threadSlots[i].nodeCount);
+  return total;
 }
 
 }  // namespace varnholt::search

@@ -1,0 +1,254 @@
+#include "search/matesearch.h"
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/movepicker.h"
+#include "search/hashtable.h"
+#include "search/search.h"
+
+namespace varnholt::search {
+
+namespace {
+
+constexpr int HISTORY_AGING_LIMIT = 16384;
+
+inline int isInCheck(const Position& position) { return board::isSideToMoveNotInCheck(position) ? 0 : 1; }
+
+inline void countNode(SearchContext& context) { storeRelaxed(context.nodeCount, context.nodeCount + 1); }
+
+// Makes a picker move; unmakes it again and returns 0 when it castles through an attacked
+// square or leaves the mover's king attacked.
+int makeLegalMove(SearchContext& context, Move move) {
+  if (board::makeMoveBySide(context, move) != 0 || !board::isOpponentKingSafe(context.position)) {
+    board::unmakeMove(context);
+    return 0;
+  }
+  return 1;
+}
+
+inline void setLine(PvLine* line, Move move, const PvLine& child) {
+  line->moves[0] = static_cast<uint16_t>(move);
+  for (int i = 0; i < child.length; ++i) line->moves[i + 1] = child.moves[i];
+  line->length = child.length + 1;
+}
+
+// Positions 4, 6, ... plies back, as far as the half-move clock reaches and never before
+// the first key of the history (a clock above 100 would otherwise read before it).
+int isRepetition(const SearchContext& context, int ply) {
+  const Position& position = context.position;
+  if (position.halfMoveClock < 4) return 0;
+  int count = (position.halfMoveClock - 2) / 2;
+  for (int index = GAME_HISTORY_KEYS + ply - 4; count > 0 && index >= 0; --count, index -= 2)
+    if (context.keyHistory[index] == position.hashValue) return 1;
+  return 0;
+}
+
+// The history bonus and killer update of a node whose best move is quiet.
+void rewardQuietMove(SearchContext& context, int ply, int depth, Move bestMove) {
+  const Position& position = context.position;
+  if (!board::isQuietMove(bestMove, position)) return;
+  Move move = bestMove & 0xFFFFu;
+  int piece = position.board[board::getMoveFrom(move)];
+  updateKillerMoves(context.plyRecords[ply], move | static_cast<uint32_t>(piece) << 16);
+  uint16_t& counter = context.historyTable[board::getHistoryIndex(move, position)];
+  counter = static_cast<uint16_t>(counter + depth * depth);
+  if (counter > HISTORY_AGING_LIMIT) ageHistoryTable(context);
+}
+
+}  // namespace
+
+void ageHistoryTable(SearchContext& context) {
+  for (int i = 0; i < HISTORY_TABLE_SIZE; ++i)
+    context.historyTable[i] = static_cast<uint16_t>((context.historyTable[i] + 1) / 2);
+}
+
+int hasLegalReply(const Position& position) {
+  Color side = position.activeColor, other = otherColor(side);
+  Square king = position.kingSquare[side];
+  Bitboard checkers = board::getAttackers(position, king, other, position.allPieces);
+  Bitboard pinned = board::getPinnedPieces(position, other);
+
+  // Sliders see through the king's old square, so stepping back along a line fails.
+  Bitboard withoutKing = position.allPieces & board::clearMask[king];
+  Bitboard kingTargets = board::getKingAttacks(king) & ~position.piecesOfColor[side];
+  while (kingTargets) {
+    Square target = board::popHighestSquare(&kingTargets);
+    if (board::getAttackers(position, target, other, withoutKing) == 0) return 1;
+  }
+  if (board::countBits(checkers) > 1) return 0;
+
+  Square checker = board::highestSquare(checkers);
+  Bitboard helpers = ~(pinned | board::setMask[king]);
+  if (board::getAttackers(position, checker, side, position.allPieces) & helpers) return 1;
+
+  PieceCode checkerPiece = position.board[checker];
+  if (position.enPassantSquare != NO_SQUARE && kindOf(checkerPiece) == PAWN) {
+    // Our pawns that capture onto the square are where the other side's pawn would attack from it.
+    Bitboard capturers = board::pieceAttacks[PAWN | other][position.enPassantSquare] &
+                         position.piecesOfType[PAWN | side] & helpers;
+    if (capturers) return 1;
+  }
+
+  int kind = kindOf(checkerPiece);
+  if (kind == ROOK || kind == BISHOP || kind == QUEEN) {
+    Bitboard between = board::squaresBetween[checker][king];
+    while (between) {
+      Square square = board::popHighestSquare(&between);
+      if (board::piecesReachingSquare(position, square, side) & helpers) return 1;
+    }
+  }
+  return 0;
+}
+
+int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, PvLine* line) {
+  Position& position = context.position;
+  int inCheck = isInCheck(position);
+  int best = NO_VALUE;
+  Move bestMove = NO_MOVE;
+  line->length = 0;
+
+  if (isRepetition(context, ply)) return 0;
+
+  Move hashMove = NO_MOVE;
+  uint64_t data;
+  if (probeHashTable(*context.hashTable, position.hashValue, &data)) {
+    hashMove = static_cast<Move>(getTtEntryMove(data));
+    if (hashMove != NO_MOVE && !board::isPseudoLegalMove(position, hashMove)) {
+      hashMove = NO_MOVE;
+    } else {
+      line->moves[0] = static_cast<uint16_t>(hashMove);
+      line->length = 1;
+    }
+    if (depth <= static_cast<int8_t>(ttEntryDepth(data))) {
+      int value = scoreFromHash(getTtEntryValue(data), ply);
+      int bound = ttEntryBound(data);
+      if ((bound == BOUND_UPPER && value <= alpha) || bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta))
+        return value;
+    }
+  }
+
+  PlyRecord& record = context.plyRecords[ply];
+  record.killers[2] = ply >= 2 ? context.plyRecords[ply - 2].killers[0] : NO_MOVE;
+  record.killers[3] = ply >= 2 ? context.plyRecords[ply - 2].killers[1] : NO_MOVE;
+
+  MovePicker picker;
+  if (depth == 1)
+    board::initCheckMovePicker(picker, position, context.historyTable);
+  else
+    board::initMovePicker(picker, position, record.killers, context.historyTable, hashMove, inCheck);
+  board::saveUndoRecord(context);
+
+  int entryAlpha = alpha;
+  PvLine child;
+  for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
+    countNode(context);
+    if (!makeLegalMove(context, move)) continue;
+    child.length = 0;
+    int value;
+    if (depth == 1) {
+      // The attacker's last move: only checks count, and the answer decides at once.
+      if (!isInCheck(position)) {
+        board::unmakeMove(context);
+        continue;
+      }
+      value = hasLegalReply(position) ? 0 : MATE_VALUE - (ply + 1);
+    } else if (depth <= 0) {
+      value = 0;
+    } else {
+      value = -searchMate(context, -beta, -alpha, ply + 1, depth - 1, &child);
+    }
+    board::unmakeMove(context);
+
+    if (value > best) {
+      best = value;
+      setLine(line, move, child);
+      if (value > alpha) {
+        alpha = value;
+        bestMove = move & 0xFFFFu;
+        if (value >= beta) break;
+      }
+    }
+  }
+
+  if (best == NO_VALUE) best = inCheck ? ply - MATE_VALUE : context.drawScore[position.activeColor];
+  if (bestMove != NO_MOVE) rewardQuietMove(context, ply, depth, bestMove);
+
+  int bound = best >= beta ? BOUND_LOWER : best > entryAlpha ? BOUND_EXACT : BOUND_UPPER;
+  storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(best, ply), depth, bestMove, bound);
+  return best;
+}
+
+int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveList* mateList) {
+  Position& position = context.position;
+  int inCheck = isInCheck(position);
+  int best = NO_VALUE;
+
+  MovePicker picker;
+  if (depth == 1)
+    board::initCheckMovePicker(picker, position, context.historyTable);
+  else
+    board::initMovePicker(picker, position, context.plyRecords[0].killers, context.historyTable, NO_MOVE, inCheck);
+  board::saveUndoRecord(context);
+
+  PvLine child;
+  for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
+    countNode(context);
+    if (!makeLegalMove(context, move)) continue;
+    if (depth == 1 && !isInCheck(position)) {
+      board::unmakeMove(context);
+      continue;
+    }
+    int value = -searchMate(context, -beta, -alpha, 1, depth - 1, &child);
+    board::unmakeMove(context);
+
+    if (value < best) continue;
+    context.pvValue = value;
+    best = value;
+    Move entry = (move & 0xFFFFu) | static_cast<Move>(static_cast<uint32_t>(value) << 16);
+    setLine(&context.pv, move, child);
+    if (value > alpha) {
+      // A full list keeps what it has: the same moves come back in every later iteration.
+      if (mateList->listCount < MAX_MOVES) mateList->moveList[mateList->listCount++] = entry;
+      context.bestMove = entry;
+      if (context.eventCallback) context.eventCallback(EVENT_NEW_BEST_MOVE, context);
+    }
+  }
+
+  if (best == NO_VALUE) return inCheck ? NO_VALUE : context.drawScore[position.activeColor];
+  return best;
+}
+
+void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth) {
+  // Every ply the iterations reach must exist in the context's fixed arrays.
+  int depthLimit = mateDepth < 0 ? 0 : mateDepth > MAX_MATE_DEPTH ? MAX_MATE_DEPTH : mateDepth;
+
+  context.startMs = getTimestampMs();
+  context.cpuStartMs = getCpuTimeMs();
+  context.lastCheckMs = context.startMs + 1;
+  resetHashTable(*context.hashTable);
+
+  board::generateLegalMoveList(context, *mateList);
+  context.rootMoveCount = mateList->listCount;
+  storeRelaxed(context.state, STATE_RUNNING);
+  mateList->listCount = 0;
+  clearHistoryTable(context);
+
+  for (int i = 1; i <= depthLimit; ++i) {
+    context.iteration = 2 * i - 1;
+    searchMateRoot(context, MATE_VALUE - 2 * i, MATE_VALUE + 1 - 2 * i, 2 * i - 1, mateList);
+  }
+
+  context.cpuEndMs = getCpuTimeMs();
+  storeRelaxed(context.state, STATE_STOP);
+
+  int found = 0;
+  for (int i = 0; i < mateList->listCount; ++i)
+    if (board::getMoveKey(mateList->moveList[i]) >= MATE_VALUE + 1 - 2 * depthLimit) ++found;
+  mateList->listCount = found;
+
+  if (context.eventCallback) context.eventCallback(EVENT_SEARCH_FINISHED, context);
+}
+
+}  // namespace varnholt::search

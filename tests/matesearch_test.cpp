@@ -1,0 +1,237 @@
+// The mate search against a brute-force mate finder written here: plain recursion over
+// the legal moves, no table, no ordering, no pruning.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movepicker.h"
+#include "search/context.h"
+#include "search/hashtable.h"
+#include "search/matesearch.h"
+
+using namespace varnholt;
+using namespace varnholt::search;
+
+namespace {
+
+struct MateFixture {
+  SearchContext context;
+  uint16_t history[HISTORY_TABLE_SIZE];
+  MoveList mateList;
+};
+
+std::unique_ptr<MateFixture> makeFixture(const char* fen) {
+  auto fixture = std::make_unique<MateFixture>();
+  setUpRootPosition(fixture->context, fen);
+  fixture->context.historyTable = fixture->history;
+  return fixture;
+}
+
+// Does the side to move mate within `moves` moves?
+bool defenderLoses(SearchContext& context, int moves);
+bool attackerMates(SearchContext& context, int moves) {
+  MoveList list;
+  board::generateLegalMoveList(context, list);
+  for (int i = 0; i < list.listCount; ++i) {
+    board::makeMove(context, list.moveList[i]);
+    bool mates = defenderLoses(context, moves);
+    board::unmakeMove(context);
+    if (mates) return true;
+  }
+  return false;
+}
+// The defender to move after the attacker's move; `moves` counts that move.
+bool defenderLoses(SearchContext& context, int moves) {
+  MoveList list;
+  board::generateLegalMoveList(context, list);
+  if (list.listCount == 0) return !board::isSideToMoveNotInCheck(context.position);
+  if (moves == 1) return false;
+  for (int i = 0; i < list.listCount; ++i) {
+    board::makeMove(context, list.moveList[i]);
+    bool lost = attackerMates(context, moves - 1);
+    board::unmakeMove(context);
+    if (!lost) return false;
+  }
+  return true;
+}
+
+// Each winning first move with the length of its fastest mate, up to maxMoves.
+std::map<uint16_t, int> bruteForceWinners(const char* fen, int maxMoves) {
+  auto fixture = makeFixture(fen);
+  SearchContext& context = fixture->context;
+  std::map<uint16_t, int> winners;
+  MoveList list;
+  board::generateLegalMoveList(context, list);
+  for (int i = 0; i < list.listCount; ++i) {
+    board::makeMove(context, list.moveList[i]);
+    for (int moves = 1; moves <= maxMoves; ++moves)
+      if (defenderLoses(context, moves)) {
+        winners[static_cast<uint16_t>(list.moveList[i])] = moves;
+        break;
+      }
+    board::unmakeMove(context);
+  }
+  return winners;
+}
+
+struct MateCase {
+  const char* fen;
+  int mateDepth;
+};
+
+// Every mate of these positions within mateDepth has the same length, so the mate
+// search appends every winning first move in each iteration that reaches it.
+const MateCase MATE_CASES[] = {
+    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1},          // back rank
+    {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", 1},                // several queen mates
+    {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 1},  // Qxf7
+    {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 2},
+    {"6k1/8/6K1/8/8/8/8/1Q6 w - - 0 1", 2},
+    {"7k/8/8/6K1/8/8/8/5R2 w - - 0 1", 3},
+    {"8/8/8/8/8/5k2/8/4K2R b - - 0 1", 2},                // Black to move, no mate
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2},  // no mate
+};
+
+}  // namespace
+
+TEST(MateSearch, WinningFirstMovesMatchBruteForce) {
+  for (const MateCase& test : MATE_CASES) {
+    SCOPED_TRACE(test.fen);
+    std::map<uint16_t, int> expected = bruteForceWinners(test.fen, test.mateDepth);
+    auto fixture = makeFixture(test.fen);
+    runMateSearch(fixture->context, &fixture->mateList, test.mateDepth);
+
+    std::set<uint16_t> found;
+    for (int i = 0; i < fixture->mateList.listCount; ++i) {
+      Move entry = fixture->mateList.moveList[i];
+      uint16_t move = static_cast<uint16_t>(entry);
+      ASSERT_TRUE(expected.count(move)) << "not a mate: " << move;
+      EXPECT_EQ(board::getMoveKey(entry), MATE_VALUE + 1 - 2 * expected[move]);
+      found.insert(move);
+    }
+    std::set<uint16_t> expectedMoves;
+    for (auto [move, length] : expected) expectedMoves.insert(move);
+    EXPECT_EQ(found, expectedMoves);
+    EXPECT_EQ(fixture->context.iteration, test.mateDepth * 2 - 1);
+    if (expected.empty()) {
+      EXPECT_EQ(fixture->mateList.listCount, 0);
+    } else {
+      EXPECT_GE(fixture->context.pvValue, MATE_THRESHOLD);
+      EXPECT_TRUE(expected.count(static_cast<uint16_t>(fixture->context.bestMove)));
+    }
+  }
+}
+
+TEST(MateSearch, FastMateIsAppendedInEveryLaterIteration) {
+  // One mate in 1 (Ra8), none other within 3: the move is appended in iterations 1, 2 and 3.
+  const char* fen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+  ASSERT_EQ(bruteForceWinners(fen, 3).size(), 1u);
+  auto fixture = makeFixture(fen);
+  runMateSearch(fixture->context, &fixture->mateList, 3);
+  ASSERT_EQ(fixture->mateList.listCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(board::getMoveKey(fixture->mateList.moveList[i]), 29999);
+  EXPECT_EQ(fixture->context.iteration, 5);
+}
+
+TEST(MateSearch, OutOfRangeDepthsRunCleanly) {
+  // A checkmated side: every iteration is cheap, so the clamped depth shows in `iteration`.
+  const char* mated = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
+  for (int depth : {0, -1, -1000, 1000, MAX_MATE_DEPTH + 1}) {
+    SCOPED_TRACE(depth);
+    auto fixture = makeFixture(mated);
+    fixture->context.iteration = -7;
+    runMateSearch(fixture->context, &fixture->mateList, depth);
+    EXPECT_EQ(fixture->mateList.listCount, 0);
+    EXPECT_EQ(fixture->context.iteration, depth > 0 ? 2 * MAX_MATE_DEPTH - 1 : -7);
+    EXPECT_EQ(fixture->context.state, STATE_STOP);
+  }
+  // The deepest accepted search still finds a mate in 1 in every iteration.
+  auto fixture = makeFixture("k7/8/1K6/8/8/8/8/6Q1 w - - 0 1");
+  fixture->context.position.halfMoveClock = 0;
+  runMateSearch(fixture->context, &fixture->mateList, 2);
+  EXPECT_GT(fixture->mateList.listCount, 0);
+}
+
+TEST(MateSearch, HalfMoveClockBeyondTheKeyHistory) {
+  // A clock of 150 asks for 74 keys behind each node; the scan must stop at the first.
+  auto fixture = makeFixture("7k/8/5K2/8/8/8/8/6R1 w - 150 90");
+  ASSERT_EQ(fixture->context.position.halfMoveClock, 150);
+  runMateSearch(fixture->context, &fixture->mateList, 2);
+  EXPECT_GT(fixture->mateList.listCount, 0);
+}
+
+TEST(MateSearch, RepetitionInsideTheSearchScoresZero) {
+  // The position after 1...Kg8 2.Kf6 stood in the game two moves before the root; with a
+  // clock of 4 the defender may repeat it at ply 4 instead of being mated.
+  auto fixture = makeFixture("7k/8/5K2/8/8/8/8/6R1 w - - 0 1");
+  SearchContext& context = fixture->context;
+  ASSERT_EQ(board::makeMove(context, board::packMove(F6, G6, 0)), 0);
+  ASSERT_EQ(board::makeMove(context, board::packMove(H8, G8, 0)), 0);
+  uint64_t repeated = context.position.hashValue;
+  board::unmakeMove(context);
+  board::unmakeMove(context);
+  context.position.halfMoveClock = 4;
+  context.keyHistory[GAME_HISTORY_KEYS + 2 - 4] = repeated;
+  // Searching 1.Kg6 from the root: at ply 2 the key equals entry 98, 4 plies back.
+  uint16_t history[HISTORY_TABLE_SIZE] = {};
+  context.historyTable = history;
+  PvLine line;
+  board::saveUndoRecord(context);
+  board::makeMoveBySide(context, board::packMove(F6, G6, 0));
+  board::saveUndoRecord(context);
+  board::makeMoveBySide(context, board::packMove(H8, G8, 0));
+  resetHashTable(*context.hashTable);
+  EXPECT_EQ(searchMate(context, -30000, 30000, 2, 3, &line), 0);
+  board::unmakeMove(context);
+  board::unmakeMove(context);
+}
+
+TEST(MateSearch, LegalReplyToCheck) {
+  struct ReplyCase {
+    const char* fen;
+    int expected;
+  };
+  const ReplyCase cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0},         // mated: the queen is guarded
+      {"7k/6Q1/8/8/8/8/8/6K1 b - - 0 1", 1},         // the king takes the queen
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 0},      // back-rank mate
+      {"R5k1/5ppp/8/8/8/8/8/4r1K1 b - - 0 1", 1},    // the rook blocks on e8
+      {"R5k1/4bppp/8/8/8/8/8/6K1 b - - 0 1", 1},     // the bishop blocks on f8
+      {"R3r1k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 1},    // the rook takes the checker
+      {"R3r1k1/5ppp/8/8/8/8/4R3/6K1 b - - 0 1", 0},  // that rook is pinned
+      {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", 0},       // smothered
+      {"7k/6pp/6N1/8/8/8/8/6K1 b - - 0 1", 1},       // the pawn takes the knight
+      {"4k3/8/8/8/8/8/8/R3K2R b - - 0 1", 1},        // plenty of squares... not in check, still 1
+      {"8/8/8/8/3Pp3/8/8/k1K4Q b - d3 0 1", 0},      // checked by the queen along the rank
+      {"8/8/8/2k5/3Pp3/8/8/2K5 b - d3 0 1", 1},      // pawn check answered en passant or by the king
+      {"8/8/8/8/2kPp3/8/1Q6/2K5 b - d3 0 1", 1},     // exd3 en passant removes the checking pawn
+      {"4R1k1/5ppp/8/8/8/8/8/3Q2K1 b - - 0 1", 0},   // double line, no block
+      {"6k1/5ppp/8/8/8/8/1B6/R5K1 b - - 0 1", 1},    // not in check: the king may step
+  };
+  for (const ReplyCase& test : cases) {
+    SCOPED_TRACE(test.fen);
+    auto fixture = makeFixture(test.fen);
+    const Position& position = fixture->context.position;
+    if (board::isSideToMoveNotInCheck(position)) continue;  // only checks are asked about
+    MoveList list;
+    board::generateLegalMoveList(fixture->context, list);
+    EXPECT_EQ(hasLegalReply(position), list.listCount > 0 ? 1 : 0);
+    EXPECT_EQ(hasLegalReply(position), test.expected);
+  }
+}
+
+TEST(MateSearch, HistoryAgingHalvesRoundingUp) {
+  auto fixture = makeFixture("7k/8/8/8/8/8/8/K7 w - - 0 1");
+  fixture->history[0] = 1;
+  fixture->history[1] = 16385;
+  fixture->history[HISTORY_TABLE_SIZE - 1] = 2;
+  ageHistoryTable(fixture->context);
+  EXPECT_EQ(fixture->history[0], 1);
+  EXPECT_EQ(fixture->history[1], 8193);
+  EXPECT_EQ(fixture->history[2], 0);
+  EXPECT_EQ(fixture->history[HISTORY_TABLE_SIZE - 1], 1);
+}

@@ -1,0 +1,142 @@
+// The search threads: starting, stopping from another thread, joining before a slot is
+// reused, mate jobs on several threads. Run under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "board/attacks.h"
+#include "search/context.h"
+#include "search/hashtable.h"
+#include "search/job.h"
+#include "search/threads.h"
+
+using namespace varnholt;
+using namespace varnholt::search;
+
+namespace {
+
+const char* MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8";
+const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+const char* MATE_IN_TWO = "7k/8/5K2/8/8/8/8/6R1 w - - 0 1";
+
+struct JobFixture {
+  SearchContext context;
+  SearchJob job;
+};
+
+// An untimed job: only a stop request, a mate value or iteration 64 ends it.
+std::unique_ptr<JobFixture> makeJob(const char* fen, int type) {
+  auto fixture = std::make_unique<JobFixture>();
+  setUpRootPosition(fixture->context, fen);
+  fixture->context.prevIterationValue = NO_VALUE;
+  fixture->job.type = type;
+  fixture->job.context = &fixture->context;
+  return fixture;
+}
+
+void expectAllFinished(int count) {
+  for (int i = 0; i < count; ++i) EXPECT_EQ(loadRelaxed(threadSlots[i].state), STATE_FINISHED) << "slot " << i;
+}
+
+class SearchThreads : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    waitForSearchThreads();
+    setThreadCount(1);
+  }
+};
+
+}  // namespace
+
+TEST_F(SearchThreads, ThreadCountIsClamped) {
+  const int cases[][2] = {{0, 1}, {-3, 1}, {1, 1}, {3, 3}, {4, 4}, {9, 4}};
+  for (auto [requested, expected] : cases) {
+    setThreadCount(requested);
+    EXPECT_EQ(threadCount, expected) << requested;
+  }
+}
+
+TEST_F(SearchThreads, StopFromAnotherThreadEndsEveryThread) {
+  for (int count = 1; count <= MAX_THREADS; ++count) {
+    SCOPED_TRACE(count);
+    auto fixture = makeJob(MIDDLEGAME, JOB_SEARCH);
+    setThreadCount(count);
+    startSearchThreads(fixture->job);
+    std::thread stopper([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      stopSearch();
+    });
+    waitForSearchThreads();
+    stopper.join();
+    expectAllFinished(count);
+    EXPECT_TRUE(board::isLegalMove(fixture->context.position, fixture->job.result));
+    EXPECT_GT(fixture->job.nodeTotal, 0u);
+    for (int i = 1; i < count; ++i) EXPECT_EQ(threadSlots[i].eventCallback, nullptr);
+  }
+}
+
+TEST_F(SearchThreads, SearchThatEndsOnItsOwnIsJoinedBeforeTheNextStart) {
+  auto fixture = makeJob(MATE_IN_ONE, JOB_SEARCH);
+  setThreadCount(MAX_THREADS);
+  for (int round = 0; round < 3; ++round) {
+    startSearchThreads(fixture->job);
+    // Thread 0 ends by itself at the mate and stops the helpers; the next start, without
+    // a wait in between, must join all of them before it copies the slots again.
+    while (loadRelaxed(threadSlots[0].state) != STATE_FINISHED) std::this_thread::yield();
+  }
+  waitForSearchThreads();
+  expectAllFinished(MAX_THREADS);
+  EXPECT_EQ(fixture->job.result & 0xFFFF, board::packMove(A1, A8, 0));
+}
+
+TEST_F(SearchThreads, OneThreadRaisesNoOtherStopRequest) {
+  auto fixture = makeJob(MATE_IN_ONE, JOB_SEARCH);
+  setThreadCount(1);
+  for (int i = 1; i < MAX_THREADS; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{0});
+  startSearchThreads(fixture->job);
+  waitForSearchThreads();
+  for (int i = 1; i < MAX_THREADS; ++i) EXPECT_EQ(threadSlots[i].stopRequest, 0) << i;
+}
+
+TEST_F(SearchThreads, MateJobsFillOneListWhateverTheThreadCount) {
+  auto single = makeJob(MATE_IN_TWO, JOB_MATE_SEARCH);
+  single->job.mateDepth = 2;
+  setThreadCount(1);
+  startSearchThreads(single->job);
+  waitForSearchThreads();
+  ASSERT_GT(single->job.mateList.listCount, 0);
+
+  for (int count = 2; count <= MAX_THREADS; ++count) {
+    SCOPED_TRACE(count);
+    auto fixture = makeJob(MATE_IN_TWO, JOB_MATE_SEARCH);
+    fixture->job.mateDepth = 2;
+    setThreadCount(count);
+    startSearchThreads(fixture->job);
+    waitForSearchThreads();
+    expectAllFinished(count);
+    ASSERT_EQ(fixture->job.mateList.listCount, single->job.mateList.listCount);
+    for (int i = 0; i < single->job.mateList.listCount; ++i)
+      EXPECT_EQ(fixture->job.mateList.moveList[i], single->job.mateList.moveList[i]);
+    EXPECT_EQ(fixture->job.nodeTotal, single->job.nodeTotal);
+  }
+}
+
+TEST_F(SearchThreads, OrdinarySearchAfterMateSearchStartsOnAnEmptyTable) {
+  auto mate = makeJob(MATE_IN_TWO, JOB_MATE_SEARCH);
+  mate->job.mateDepth = 2;
+  startSearchThreads(mate->job);
+  waitForSearchThreads();
+  auto countFilled = [] {
+    uint64_t filled = 0;
+    for (uint64_t i = 0; i < sharedHashTable.entryCount; ++i) filled += sharedHashTable.entries[i].checkWord != 0;
+    return filled;
+  };
+  ASSERT_GT(countFilled(), 0u);
+
+  // A job of no known type searches nothing, so the table shows what the start did.
+  auto idle = makeJob(MATE_IN_TWO, -1);
+  startSearchThreads(idle->job);
+  waitForSearchThreads();
+  EXPECT_EQ(countFilled(), 0u);
+}
