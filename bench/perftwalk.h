@@ -61,12 +61,12 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
   uint32_t firstQuiet = NO_MOVE;
   for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
     const int piece = position.board[board::getMoveFrom(move)];
-    const bool quiet = board::isQuietMove(move, position) != 0;
+    const bool quiet = firstQuiet == NO_MOVE && board::isQuietMove(move, position) != 0;
     int refused = white ? board::makeWhiteMove(context, move) : board::makeBlackMove(context, move);
     if (!refused && board::isOpponentKingSafe(position)) {
       nodes += depth == 1 ? 1 : perftPicker(context, walk, depth - 1);
       lastLegal = move & 0xFFFFu;
-      if (quiet && firstQuiet == NO_MOVE) firstQuiet = (move & 0xFFFFu) | static_cast<uint32_t>(piece) << 16;
+      if (quiet) firstQuiet = (move & 0xFFFFu) | static_cast<uint32_t>(piece) << 16;
     }
     board::unmakeMove(context);
   }

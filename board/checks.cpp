@@ -51,7 +51,7 @@ void generateChecks(MovePicker& picker, int withCaptures) {
   const Bitboard knightChecks = pieceAttacks[KNIGHT][enemyKing];
   const Bitboard pawnChecks = pieceAttacks[PAWN | otherColor(side)][enemyKing];
   const KillerTargets killers = takenKillerTargets(picker);
-  const uint16_t* history = picker.historyTable;
+  const uint16_t* history = picker.historyTable + historyCountBlock(position);
 
   for (int i = 0; i < picker.attackCacheCount; ++i) {
     AttackCacheEntry& entry = picker.attackCache[i];
@@ -91,10 +91,11 @@ void generateChecks(MovePicker& picker, int withCaptures) {
     if (square == hashFrom) checking &= ~hashTarget;
     checking &= ~killers.targetsFrom(square);
     entry.targets &= ~checking;
-    const uint16_t* counters = history + historyBlockOf(position, position.board[square]);
+    const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     while (checking) {
       Square target = popHighestSquare(&checking);
-      insertByBisection(picker.moveList, picker.listCount, keyedMove(square, target, 0, counters[target] - 24000));
+      picker.listCount =
+          insertByBisection(picker.moveList, picker.listCount, keyedMove(square, target, 0, counters[target] - 24000));
     }
   }
 }

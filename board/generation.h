@@ -15,10 +15,13 @@ namespace varnholt::board {
 
 // Start of the history counters of piece in this position: the piece's block, then the
 // sub-block of both sides' piece counts (king included, pawns not, capped at 8).
-inline int historyBlockOf(const Position& position, PieceCode piece) {
+inline int historyCountBlock(const Position& position) {
   int white = std::min(position.numberOfPieces[WHITE] - position.numberOfPawns[WHITE] - 1, 7);
   int black = std::min(position.numberOfPieces[BLACK] - position.numberOfPawns[BLACK] - 1, 7);
-  return historyPieceOffset[piece] + 64 * white + 512 * black;
+  return 64 * white + 512 * black;
+}
+inline int historyBlockOf(const Position& position, PieceCode piece) {
+  return historyPieceOffset[piece] + historyCountBlock(position);
 }
 
 // The square in front when empty and, from the pawn's second rank, the one beyond too.
@@ -57,13 +60,15 @@ inline KillerTargets takenKillerTargets(const MovePicker& picker) {
 // down: the order of concatenated 16-bit square lists, without their 5 MiB of table.
 template <typename Visit>
 inline void forEachInChunkOrder(Bitboard set, Visit&& visit) {
-  for (int shift = 0; shift < 64; shift += 16) {
+  while (set) {
+    const int shift = std::countr_zero(set) & 48;
     Bitboard chunk = set & (0xFFFFull << shift);
-    while (chunk) {
+    set ^= chunk;
+    do {
       Square square = 63 - std::countl_zero(chunk);
       chunk ^= 1ull << square;
       visit(square);
-    }
+    } while (chunk);
   }
 }
 

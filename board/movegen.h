@@ -45,18 +45,24 @@ void generateEvasions(MovePicker& picker);
 Bitboard piecesReachingSquare(const Position& position, Square square, Color color);
 
 // Sorted insertion shared by the generators: after the last entry whose key is greater
-// than or equal to the new one, so equal keys keep generation order.
-inline void insertByScan(Move* list, int32_t& count, Move entry) {
+// than or equal to the new one, so equal keys keep generation order. Both return the new
+// count.
+inline int insertByScan(Move* list, int count, Move entry) {
   int key = static_cast<int16_t>(entry >> 16);
   int at = 0;
   while (at < count && static_cast<int16_t>(list[at] >> 16) >= key) ++at;
   for (int i = count; i > at; --i) list[i] = list[i - 1];
   list[at] = entry;
-  ++count;
+  return count + 1;
 }
-inline void insertByBisection(Move* list, int32_t& count, Move entry) {
+inline int insertByBisection(Move* list, int count, Move entry) {
   int key = static_cast<int16_t>(entry >> 16);
-  int low = 0, high = count;  // first entry with a smaller key lies in [low, high]
+  // Equal history keys are the rule, so most entries belong at the end.
+  if (count == 0 || static_cast<int16_t>(list[count - 1] >> 16) >= key) {
+    list[count] = entry;
+    return count + 1;
+  }
+  int low = 0, high = count - 1;  // the first entry with a smaller key lies in [low, high]
   while (low < high) {
     int middle = (low + high) >> 1;
     if (static_cast<int16_t>(list[middle] >> 16) >= key)
@@ -66,7 +72,7 @@ inline void insertByBisection(Move* list, int32_t& count, Move entry) {
   }
   for (int i = count; i > low; --i) list[i] = list[i - 1];
   list[low] = entry;
-  ++count;
+  return count + 1;
 }
 
 // The keyed entry word: key in the high half, the move in the low half.

@@ -122,7 +122,7 @@ void initQuiescenceMovePicker(MovePicker& picker, Position& position, uint32_t* 
   clearKillerTaken(picker);
 }
 
-Move getNextMove(MovePicker& picker) {
+Move getNextFilteredMove(MovePicker& picker) {
   for (;;) {
     const int stage = stageTable[picker.stageIndex];
     if (stage == STAGE_CAPTURES_CACHING || stage == STAGE_CAPTURES) {

@@ -54,9 +54,20 @@ void initCheckMovePicker(MovePicker& picker, Position& position, const uint16_t*
 void initQuiescenceMovePicker(MovePicker& picker, Position& position, uint32_t* killerSlots,
                               const uint16_t* historyTable, int depth, int inCheck);
 
+// The filtered hand-out of the capture and quiet-check stages and the step to the next
+// stage: the part of getNextMove that is not a plain list read.
+Move getNextFilteredMove(MovePicker& picker);
+
 // The next keyed move of the plan, or NO_MOVE once it is used up. The position must be
 // the same at every call. stageTable[picker.stageIndex] is the stage of the move returned.
-Move getNextMove(MovePicker& picker);
+inline Move getNextMove(MovePicker& picker) {
+  if (picker.cursor < picker.listCount) {
+    const int stage = stageTable[picker.stageIndex];
+    if (stage != STAGE_CAPTURES_CACHING && stage != STAGE_CAPTURES && stage != STAGE_QUIET_CHECKS)
+      return picker.moveList[picker.cursor++];
+  }
+  return getNextFilteredMove(picker);
+}
 
 // Every legal move of the context's current position into list, sorted by descending
 // key (equal keys in generation order). Clears killer slots 0 and 1 of the current ply.

@@ -36,19 +36,21 @@ void generateQuietMoves(MovePicker& picker) {
   }
 
   picker.cursor = 0;
-  picker.listCount = 0;
-  KillerTargets killers = takenKillerTargets(picker);
-  const uint16_t* history = picker.historyTable;
+  const KillerTargets killers = takenKillerTargets(picker);
+  const uint16_t* history = picker.historyTable + historyCountBlock(position);
+  Move* list = picker.moveList;
+  int count = 0;
   for (int i = 0; i < picker.attackCacheCount; ++i) {
-    const AttackCacheEntry& entry = picker.attackCache[i];
-    Bitboard targets = entry.targets & empty & ~killers.targetsFrom(entry.square);
+    const Square square = picker.attackCache[i].square;
+    Bitboard targets = picker.attackCache[i].targets & empty;
+    if (killers.count) targets &= ~killers.targetsFrom(square);
     if (!targets) continue;
-    const uint16_t* counters = history + historyBlockOf(position, position.board[entry.square]);
+    const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     forEachInChunkOrder(targets, [&](Square target) {
-      insertByBisection(picker.moveList, picker.listCount,
-                        keyedMove(entry.square, target, 0, counters[target] - 24000));
+      count = insertByBisection(list, count, keyedMove(square, target, 0, counters[target] - 24000));
     });
   }
+  picker.listCount = count;
 }
 
 }  // namespace varnholt::board
