@@ -7,10 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-build}
-jobs=$(nproc 2>/dev/null || echo 4)
+# At most six parallel jobs: the build machines are shared.
+jobs=${VARNHOLT_JOBS:-$(nproc 2>/dev/null || echo 4)}
+if [ "$jobs" -gt 6 ]; then jobs=6; fi
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
+command -v make >/dev/null || missing+=(make)
 command -v g++ >/dev/null || missing+=(g++)
 [ -d /usr/src/googletest ] || missing+=(googletest)
 if command -v g++ >/dev/null; then

@@ -1,6 +1,7 @@
 // Making and unmaking moves on a SearchContext: every derived field of its Position and
 // both keys are updated incrementally, the undo data goes to the PlyRecord of the ply
-// the move leaves, and the old key to the context's key history.
+// the move leaves, and the old key to the context's key history. The hot operations
+// are inline (board/makemove_inline.h) so that move loops compile them in place.
 #pragma once
 
 #include "board/types.h"
@@ -12,15 +13,18 @@ namespace varnholt::board {
 void addPieceSquareDelta(PackedScore delta, Position& position, Color color);
 
 // Saves the undo fields that do not depend on the move (once per node, before the move loop).
-void saveUndoRecord(SearchContext& context);
-// Make a pseudo-legal move of the side to move (from == to is the null move).
+inline void saveUndoRecord(SearchContext& context);
+// Make a pseudo-legal move of the side to move (from == to is the null move); the undo
+// fields must have been saved at this ply since the position last changed.
 // Returns 1 when the move castles out of or through an attacked square, else 0.
-int makeWhiteMove(SearchContext& context, Move move);
-int makeBlackMove(SearchContext& context, Move move);
-int makeMoveBySide(SearchContext& context, Move move);
+inline int makeWhiteMove(SearchContext& context, Move move);
+inline int makeBlackMove(SearchContext& context, Move move);
+inline int makeMoveBySide(SearchContext& context, Move move);
 // Either colour, saving every undo field itself.
 int makeMove(SearchContext& context, Move move);
 // Undoes the move made from ply - 1, whichever make made it.
-void unmakeMove(SearchContext& context);
+inline void unmakeMove(SearchContext& context);
 
 }  // namespace varnholt::board
+
+#include "board/makemove_inline.h"

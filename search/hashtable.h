@@ -54,6 +54,9 @@ constexpr inline int ttEntryBound(uint64_t data) { return static_cast<int>((data
 constexpr uint64_t EMPTY_HASH_DATA = ttPackData(30000, 0x80, 0x80, NO_MOVE, 0, BOUND_UPPER);
 
 void initHashTable(HashTable& table);
+// initHashTable, setHashTableSize and resetHashTable; a start-up table that cannot be
+// allocated ends the process.
+void prepareHashTable(HashTable& table, int sizeLog2);
 // Allocates 2^min(n, 56) + 3 entries (undefined until reset). Returns 0, or -1 when the
 // heap cannot hold them; the table then keeps its old array.
 int setHashTableSize(HashTable& table, int sizeLog2);
@@ -62,6 +65,8 @@ void initDefaultHashTable();
 // Resizes the shared table to the largest power of two of megabytes not above the
 // request, and resets it. Returns 0, or -1 when the old table was kept.
 int setHashSizeMb(uint32_t megabytes);
+// The size rule of setHashSizeMb: floor(log2(megabytes)) + 16, and 0 for 0.
+int hashSizeLog2ForMb(uint32_t megabytes);
 
 // The data word of the first window entry that holds the key (its age refreshed).
 bool probeHashTable(HashTable& table, uint64_t key, uint64_t* data);

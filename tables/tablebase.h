@@ -20,4 +20,9 @@ int initTablebaseModule();
 // from the side to move's view.
 int probeTablebase(const Position& position);
 
+// "NalimovPath": registers the tables of a list of directories. Returns 0 or -1.
+int initTablebases(const char* directoryList);
+// "NalimovCache": sizes the block cache in megabytes. Returns 0, or negative on failure.
+int allocateTablebaseCache(int32_t megabytes);
+
 }  // namespace varnholt::tables

@@ -1,0 +1,88 @@
+// The real binary, run in a scratch directory: run modes, exit statuses, standard output
+// and the log file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/scratch_dir.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string output;
+};
+
+RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const std::string& input) {
+  writeWholeFile(dir.file("input.txt"), input);
+  std::string command = "cd '" + dir.path + "' && '" VARNHOLT_ENGINE_PATH "' " + arguments +
+                        " < input.txt > output.txt 2> errors.txt";
+  int raw = std::system(command.c_str());
+  RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(dir.file("output.txt"))};
+  return result;
+}
+
+}  // namespace
+
+TEST(Program, ProtocolModeEndsWithZeroAndTruncatesTheLog) {
+  ScratchDir dir(false);
+  const char* inputs[] = {"quit\n", "", "isready\nquit\nnever read\n", "no newline at the end"};
+  for (const char* input : inputs) {
+    SCOPED_TRACE(input);
+    writeWholeFile(dir.file("varnholt.log"), "left over from an earlier run\n");
+    RunResult run = runEngine(dir, "", input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fileExists(dir.file("varnholt.log")));
+    EXPECT_EQ(readWholeFile(dir.file("varnholt.log")), "");
+  }
+}
+
+TEST(Program, ReadsLinesOfAnyLength) {
+  ScratchDir dir(false);
+  std::string longLine(1 << 20, 'x');
+  // A cut line would leave "quit" inside its tail and end the loop early or never.
+  RunResult run = runEngine(dir, "", longLine + "quit\n" + std::string(100000, 'y') + "\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST(Program, ProtocolModeWhateverTheBatchOptionsSay) {
+  ScratchDir dir(false);
+  writeWholeFile(dir.file("games.pgn"), "");
+  const char* argumentLists[] = {"-t", "-b games.pgn", "-d", "-e /nonexistent", "unknown words"};
+  for (const char* arguments : argumentLists) {
+    SCOPED_TRACE(arguments);
+    RunResult run = runEngine(dir, arguments, "quit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+TEST(Program, MissingTestSuiteEndsWith255AndPrintsNothing) {
+  ScratchDir dir(false);
+  writeWholeFile(dir.file("suite.pgn"), "");
+  const char* argumentLists[] = {"-t missing.pgn", "-t suite.pgn -t missing.pgn", "-t missing.pgn -b suite.pgn"};
+  for (const char* arguments : argumentLists) {
+    SCOPED_TRACE(arguments);
+    RunResult run = runEngine(dir, arguments, "");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, "");
+  }
+}
+
+TEST(Program, BatchModesEndWithTheFarewell) {
+  ScratchDir dir(false);
+  writeWholeFile(dir.file("suite.pgn"), "");
+  const char* argumentLists[] = {"-t suite.pgn", "-t missing.pgn -t suite.pgn", "-d -t suite.pgn -b suite.pgn"};
+  for (const char* arguments : argumentLists) {
+    SCOPED_TRACE(arguments);
+    RunResult run = runEngine(dir, arguments, "");
+    EXPECT_EQ(run.status, 0);
+    const std::string farewell = "Main thread terminated.\n";
+    ASSERT_GE(run.output.size(), farewell.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - farewell.size()), farewell);
+  }
+}

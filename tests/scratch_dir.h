@@ -1,0 +1,34 @@
+// A fresh temporary directory that a test works in: the log file and the engine's
+// files land there, away from the build directory that parallel tests share.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+struct ScratchDir {
+  std::string path;
+  std::string previous;
+
+  // When enter is set the test's working directory moves there until the end.
+  explicit ScratchDir(bool enter) {
+    char pattern[] = "/tmp/varnholt-test-XXXXXX";
+    path = mkdtemp(pattern);
+    if (enter) {
+      char cwd[4096];
+      previous = getcwd(cwd, sizeof cwd);
+      if (chdir(path.c_str()) != 0) std::abort();
+    }
+  }
+  ~ScratchDir() {
+    if (!previous.empty() && chdir(previous.c_str()) != 0) std::abort();
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::abort();
+  }
+  std::string file(const char* name) const { return path + "/" + name; }
+};
+
+std::string readWholeFile(const std::string& name);
+void writeWholeFile(const std::string& name, const std::string& text);
+bool fileExists(const std::string& name);
