@@ -1,8 +1,30 @@
-// The static evaluation: its start-up tables and the score of a position.
+// The static evaluation: the score of a Position in centipawns from the side to move's
+// view, and initEvaluationModule, which builds every evaluation table once at start-up.
+// The caches passed in belong to the calling thread; everything else is read-only.
 #pragma once
+
+#include "board/position.h"
+#include "board/types.h"
+#include "evaluation/records.h"
 
 namespace varnholt::evaluation {
 
+// Tempo by side to move: White (20, 10), Black -(20, 10).
+extern const PackedScore tempoBonus[2];
+
+// Builds the evaluation tables, in their fixed order. Returns 0.
 int initEvaluationModule();
+
+// The score of the position for the side to move. Fills info and may write one pawn
+// entry and up to two shelter entries; both caches must be present.
+int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
+                     ShelterHashEntry* shelterCache);
+
+// Knights and bishops 1, rooks 2, queens 4, summed over the colour's pieces.
+int getPhaseWeight(const Position& position, Color color);
+// The 4-bit counter of the piece code (rooks, knights, bishops, queens) in the signature.
+int getPieceTypeCount(const Position& position, PieceCode piece);
+// The MaterialInfo index: White's material class + 512 * Black's.
+unsigned getMaterialIndex(const Position& position);
 
 }  // namespace varnholt::evaluation

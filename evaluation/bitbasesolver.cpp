@@ -1,0 +1,327 @@
+// Builds KingPawnBitbase by retrograde analysis over the real board. The endings are
+// cut into slices, one per placement of the pawns, in which only the kings move; a
+// slice is solved once every slice its pawn moves lead to is solved. Within a slice
+// each result is a set of Black king squares for every White king square, so one
+// bitboard operation handles 64 positions.
+//
+// The one-pawn slices are exact (a promotion to a queen or rook that is not taken at
+// once and does not stalemate wins). In the two-pawn slices a promotion is scored
+// simply: a queen the defending king can take at once leaves the pawn ending that
+// follows; otherwise the promoting side wins unless the defender's pawn has reached
+// its seventh rank, which counts as a draw.
+#include <algorithm>
+#include <iterator>
+
+#include "board/bitboard.h"
+#include "evaluation/bitbase.h"
+
+namespace varnholt::evaluation {
+
+namespace {
+
+using board::fileMask;
+using board::pieceAttacks;
+using board::setMask;
+
+constexpr int NONE = -1;  // no pawn of that colour
+constexpr Bitboard ALL = ~Bitboard{0};
+
+// Results of one slice by White king square, each a set of Black king squares.
+struct SliceResult {
+  Bitboard whiteToMoveWins[64];
+  Bitboard whiteToMoveLoses[64];
+  Bitboard blackToMoveWins[64];
+  Bitboard blackToMoveLoses[64];
+};
+
+// Working storage of the solver, used only while initKingPawnBitbase runs.
+SliceResult slices[KING_PAWN_BLOCK_COUNT];
+
+int pawnSlot(int pawn) { return pawn == NONE ? 48 : pawn - 8; }
+SliceResult& sliceOf(int whitePawn, int blackPawn) { return slices[pawnSlot(whitePawn) + 49 * pawnSlot(blackPawn)]; }
+
+Bitboard bit(int square) { return square == NONE ? 0 : setMask[square]; }
+Bitboard kingArea(int square) { return pieceAttacks[KING][square] | setMask[square]; }
+bool contains(Bitboard set, int square) { return square != NONE && ((set >> square) & 1); }
+
+// Black king squares from which some king step lands in targets.
+Bitboard someStepInto(Bitboard targets) {
+  const Bitboard sideways = ((targets << 1) & ~fileMask[0]) | ((targets >> 1) & ~fileMask[7]);
+  const Bitboard row = targets | sideways;
+  return sideways | (row << 8) | (row >> 8);
+}
+// Black king squares from which every king step that stays on the board lands in targets.
+Bitboard everyStepInto(Bitboard targets) { return ~someStepInto(~targets); }
+
+// What a promotion leads to, as sets of Black king squares: where the promoting side
+// has won and where it has lost.
+struct Outcome {
+  Bitboard wins;
+  Bitboard losses;
+};
+
+// A lone king on defender, to move, facing a new queen or rook on square beside the
+// promoting king on attacker: true when it has no move and is not in check.
+bool isStalemated(int defender, int attacker, int square, bool queen) {
+  const Bitboard occupancy = setMask[attacker];
+  const Bitboard attacks = queen ? board::getQueenAttacks(square, occupancy) : board::getRookAttacks(square, occupancy);
+  if (contains(attacks, defender)) return false;
+  const Bitboard covered = attacks | kingArea(attacker) | setMask[square];
+  return (pieceAttacks[KING][defender] & ~covered) == 0;
+}
+
+// White promotes on square with its king on whiteKing; sets of Black king squares.
+Outcome whitePromotes(int whiteKing, int square, int blackPawn) {
+  const Bitboard takenAtOnce = contains(pieceAttacks[KING][square], whiteKing) ? 0 : pieceAttacks[KING][square];
+  if (blackPawn != NONE) {
+    // Taking the queen leaves Black's pawn ending, White to move.
+    const bool takingWins = contains(sliceOf(NONE, blackPawn).whiteToMoveLoses[whiteKing], square);
+    const Bitboard blackRecovers = takingWins ? takenAtOnce : 0;
+    if (rankOf(blackPawn) == 1) return {0, blackRecovers};
+    return {~takenAtOnce, blackRecovers};
+  }
+  Bitboard stalemated[2];
+  for (int queen = 0; queen < 2; ++queen) {
+    const Bitboard occupancy = setMask[whiteKing];
+    const Bitboard attacks =
+        queen ? board::getQueenAttacks(square, occupancy) : board::getRookAttacks(square, occupancy);
+    const Bitboard covered = attacks | kingArea(whiteKing) | setMask[square];
+    stalemated[queen] = everyStepInto(covered) & ~attacks;
+  }
+  return {~takenAtOnce & ~(stalemated[0] & stalemated[1]), 0};
+}
+
+// Black promotes on square with the White king on whiteKing; sets of Black king squares.
+Outcome blackPromotes(int whiteKing, int square, int whitePawn) {
+  const bool nextToKing = contains(pieceAttacks[KING][square], whiteKing);
+  const Bitboard takenAtOnce = nextToKing ? ~pieceAttacks[KING][square] : 0;
+  if (whitePawn != NONE) {
+    const Bitboard whiteRecovers = nextToKing ? takenAtOnce & sliceOf(whitePawn, NONE).blackToMoveLoses[square] : 0;
+    if (rankOf(whitePawn) == 6) return {0, whiteRecovers};
+    return {~takenAtOnce, whiteRecovers};
+  }
+  Bitboard wins = 0;
+  for (int blackKing = 0; blackKing < 64; ++blackKing) {
+    if (contains(takenAtOnce, blackKing) || blackKing == square || blackKing == whiteKing) continue;
+    if (!isStalemated(whiteKing, blackKing, square, true) || !isStalemated(whiteKing, blackKing, square, false))
+      wins |= setMask[blackKing];
+  }
+  return {wins, 0};
+}
+
+// What the moves leading out of the slice give, for one king square of the mover.
+struct ExitMoves {
+  Bitboard someWins = 0;      // some exit reaches a lost position for the opponent
+  Bitboard allLose = ALL;     // every exit reaches a won one (vacuously true)
+  Bitboard hasMove = 0;
+
+  void add(Bitboard available, Bitboard wins, Bitboard losses) {
+    someWins |= available & wins;
+    allLose &= losses | ~available;
+    hasMove |= available;
+  }
+};
+
+void solveSlice(int whitePawn, int blackPawn) {
+  SliceResult& result = sliceOf(whitePawn, blackPawn);
+  const Bitboard pawns = bit(whitePawn) | bit(blackPawn);
+  const Bitboard whitePawnAttacks = whitePawn == NONE ? 0 : pieceAttacks[WHITE_PAWN][whitePawn];
+  const Bitboard blackPawnAttacks = blackPawn == NONE ? 0 : pieceAttacks[BLACK_PAWN][blackPawn];
+
+  Bitboard legalWhite[64], legalBlack[64], whiteKingSteps[64], blackTargets[64];
+  ExitMoves whiteExits[64], blackExits[64];
+  bool whiteInCheck[64];
+  for (int wk = 0; wk < 64; ++wk) {
+    result.whiteToMoveWins[wk] = result.whiteToMoveLoses[wk] = 0;
+    result.blackToMoveWins[wk] = result.blackToMoveLoses[wk] = 0;
+    legalWhite[wk] = legalBlack[wk] = whiteKingSteps[wk] = blackTargets[wk] = 0;
+    if (contains(pawns, wk)) continue;
+    const Bitboard free = ~kingArea(wk) & ~pawns;
+    whiteInCheck[wk] = contains(blackPawnAttacks, wk);
+    legalWhite[wk] = free & ~whitePawnAttacks;
+    legalBlack[wk] = whiteInCheck[wk] ? 0 : free;
+
+    // White to move: the king, then the pawn.
+    ExitMoves& white = whiteExits[wk];
+    const Bitboard kingTargets = pieceAttacks[KING][wk] & ~bit(whitePawn) & ~blackPawnAttacks;
+    whiteKingSteps[wk] = kingTargets & ~bit(blackPawn);
+    for (Bitboard targets = whiteKingSteps[wk]; targets;) white.hasMove |= ~kingArea(board::popLowestSquare(&targets));
+    if (contains(kingTargets, blackPawn)) {
+      const SliceResult& after = sliceOf(whitePawn, NONE);
+      white.add(~kingArea(blackPawn), after.blackToMoveLoses[blackPawn], after.blackToMoveWins[blackPawn]);
+    }
+    if (whitePawn != NONE) {
+      const int push = whitePawn + 8;
+      if (!whiteInCheck[wk] && push != wk && push != blackPawn) {
+        if (rankOf(push) == 7) {
+          const Outcome promotion = whitePromotes(wk, push, blackPawn);
+          white.add(~setMask[push], promotion.wins, promotion.losses);
+        } else {
+          const SliceResult& after = sliceOf(push, blackPawn);
+          white.add(~setMask[push], after.blackToMoveLoses[wk], after.blackToMoveWins[wk]);
+          const int jump = whitePawn + 16;
+          if (rankOf(whitePawn) == 1 && jump != wk && jump != blackPawn) {
+            const SliceResult& jumped = sliceOf(jump, blackPawn);
+            const bool enPassant = blackPawn != NONE && rankOf(blackPawn) == 3 &&
+                                   board::fileDistance[blackPawn][jump] == 1;
+            const Bitboard available = ~setMask[push] & ~setMask[jump];
+            if (enPassant)  // Black may take en passant, which it never loses
+              white.add(available, 0, jumped.blackToMoveWins[wk] | sliceOf(NONE, push).whiteToMoveLoses[wk]);
+            else
+              white.add(available, jumped.blackToMoveLoses[wk], jumped.blackToMoveWins[wk]);
+          }
+        }
+      }
+      if (contains(whitePawnAttacks, blackPawn)) {
+        const SliceResult& after = sliceOf(blackPawn, NONE);
+        white.add(ALL, after.blackToMoveLoses[wk], after.blackToMoveWins[wk]);
+      }
+    }
+
+    // Black to move, as sets of Black king squares.
+    ExitMoves& black = blackExits[wk];
+    const Bitboard targets = ~kingArea(wk) & ~bit(blackPawn) & ~whitePawnAttacks;
+    blackTargets[wk] = targets & ~bit(whitePawn);
+    black.hasMove = someStepInto(blackTargets[wk]);
+    if (contains(targets, whitePawn)) {
+      const bool blackWins = contains(sliceOf(NONE, blackPawn).whiteToMoveLoses[wk], whitePawn);
+      black.add(pieceAttacks[KING][whitePawn], blackWins ? ALL : 0, 0);
+    }
+    if (blackPawn != NONE) {
+      const int push = blackPawn - 8;
+      if (push != wk && push != whitePawn) {
+        const Bitboard notInCheck = ~whitePawnAttacks;
+        if (rankOf(push) == 0) {
+          const Outcome promotion = blackPromotes(wk, push, whitePawn);
+          black.add(notInCheck & ~setMask[push], promotion.wins, promotion.losses);
+        } else {
+          const SliceResult& after = sliceOf(whitePawn, push);
+          black.add(notInCheck & ~setMask[push], after.whiteToMoveLoses[wk], after.whiteToMoveWins[wk]);
+          const int jump = blackPawn - 16;
+          if (rankOf(blackPawn) == 6 && jump != wk && jump != whitePawn) {
+            const SliceResult& jumped = sliceOf(whitePawn, jump);
+            const bool enPassant = whitePawn != NONE && rankOf(whitePawn) == 4 &&
+                                   board::fileDistance[whitePawn][jump] == 1;
+            const Bitboard available = notInCheck & ~setMask[push] & ~setMask[jump];
+            if (enPassant)  // White may take en passant, which it never loses
+              black.add(available, 0, jumped.whiteToMoveWins[wk] | sliceOf(push, NONE).blackToMoveLoses[wk]);
+            else
+              black.add(available, jumped.whiteToMoveLoses[wk], jumped.whiteToMoveWins[wk]);
+          }
+        }
+      }
+      if (contains(blackPawnAttacks, whitePawn)) {
+        const SliceResult& after = sliceOf(NONE, whitePawn);
+        black.add(ALL, after.whiteToMoveLoses[wk], after.whiteToMoveWins[wk]);
+      }
+    }
+  }
+
+  // The king moves inside the slice, until nothing changes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int wk = 0; wk < 64; ++wk) {
+      if (!legalWhite[wk]) continue;
+      Bitboard wins = whiteExits[wk].someWins, losses = whiteExits[wk].allLose;
+      for (Bitboard targets = whiteKingSteps[wk]; targets;) {
+        const int to = board::popLowestSquare(&targets);
+        wins |= result.blackToMoveLoses[to];
+        losses &= result.blackToMoveWins[to] | kingArea(to);
+      }
+      wins &= legalWhite[wk];
+      losses &= legalWhite[wk] & ~wins & (whiteExits[wk].hasMove | (whiteInCheck[wk] ? ALL : 0));
+      changed |= wins != result.whiteToMoveWins[wk] || losses != result.whiteToMoveLoses[wk];
+      result.whiteToMoveWins[wk] = wins;
+      result.whiteToMoveLoses[wk] = losses;
+    }
+    for (int wk = 0; wk < 64; ++wk) {
+      if (!legalBlack[wk]) continue;
+      const Bitboard targets = blackTargets[wk];
+      Bitboard wins = blackExits[wk].someWins | someStepInto(targets & result.whiteToMoveLoses[wk]);
+      Bitboard losses = blackExits[wk].allLose & everyStepInto(~targets | result.whiteToMoveWins[wk]);
+      wins &= legalBlack[wk];
+      losses &= legalBlack[wk] & ~wins & (blackExits[wk].hasMove | whitePawnAttacks);
+      changed |= wins != result.blackToMoveWins[wk] || losses != result.blackToMoveLoses[wk];
+      result.blackToMoveWins[wk] = wins;
+      result.blackToMoveLoses[wk] = losses;
+    }
+  }
+}
+
+Bitboard mirrorFiles(Bitboard set) {
+  set = ((set >> 1) & 0x5555555555555555ull) | ((set & 0x5555555555555555ull) << 1);
+  set = ((set >> 2) & 0x3333333333333333ull) | ((set & 0x3333333333333333ull) << 2);
+  return ((set >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((set & 0x0F0F0F0F0F0F0F0Full) << 4);
+}
+int mirrorPawn(int pawn) { return pawn == NONE ? NONE : pawn ^ 7; }
+
+// Solves a slice whose leading pawn stands on files a-d and copies it to its mirror.
+void solveSliceAndMirror(int whitePawn, int blackPawn) {
+  solveSlice(whitePawn, blackPawn);
+  const SliceResult& solved = sliceOf(whitePawn, blackPawn);
+  SliceResult& mirror = sliceOf(mirrorPawn(whitePawn), mirrorPawn(blackPawn));
+  for (int wk = 0; wk < 64; ++wk) {
+    mirror.whiteToMoveWins[wk ^ 7] = mirrorFiles(solved.whiteToMoveWins[wk]);
+    mirror.whiteToMoveLoses[wk ^ 7] = mirrorFiles(solved.whiteToMoveLoses[wk]);
+    mirror.blackToMoveWins[wk ^ 7] = mirrorFiles(solved.blackToMoveWins[wk]);
+    mirror.blackToMoveLoses[wk ^ 7] = mirrorFiles(solved.blackToMoveLoses[wk]);
+  }
+}
+
+// Byte k of the result holds bit k of the byte in bit 0 (no carries: the copies of the
+// byte do not overlap).
+uint64_t spreadByte(uint64_t byte) { return ((byte * 0x8040201008040201ull) >> 7) & 0x0101010101010101ull; }
+
+// Writes the White-to-move results, White king on files a-d, in the stored layout: the
+// byte of (Black king, White king's rank) holds the four files a-d, two bits each.
+void storeResults() {
+  for (int block = 0; block < KING_PAWN_BLOCK_COUNT; ++block) {
+    uint8_t* bytes = KingPawnBitbase + 512 * block;
+    const SliceResult& result = slices[block];
+    for (int rank = 0; rank < 8; ++rank) {
+      // Bytes reversed, so that spreading puts Black king square 8g + k into byte k.
+      Bitboard wins[4], losses[4];
+      for (int file = 0; file < 4; ++file) {
+        wins[file] = mirrorFiles(result.whiteToMoveWins[8 * rank + file]);
+        losses[file] = mirrorFiles(result.whiteToMoveLoses[8 * rank + file]);
+      }
+      for (int group = 0; group < 8; ++group) {
+        uint64_t entries = 0;
+        for (int file = 0; file < 4; ++file)
+          entries |= spreadByte((wins[file] >> (8 * group)) & 0xFF) << (2 * file) |
+                     spreadByte((losses[file] >> (8 * group)) & 0xFF) << (2 * file + 1);
+        for (int k = 0; k < 8; ++k) bytes[8 * (8 * group + k) + rank] = static_cast<uint8_t>(entries >> (8 * k));
+      }
+    }
+  }
+  // Bare kings: every placement with the kings apart reads as not drawn.
+  uint8_t* pawnless = KingPawnBitbase + 512 * KING_PAWN_PAWNLESS_BLOCK;
+  for (int bk = 0; bk < 64; ++bk)
+    for (int wk = 0; wk < 64; ++wk)
+      if (fileOf(wk) < 4 && board::kingDistance[wk][bk] >= 2) pawnless[8 * bk + rankOf(wk)] |= 1 << (2 * fileOf(wk));
+}
+
+}  // namespace
+
+void initKingPawnBitbase() {
+  std::fill(std::begin(KingPawnBitbase), std::end(KingPawnBitbase), uint8_t{0});
+  solveSlice(NONE, NONE);  // bare kings: all drawn
+  for (int rank = 6; rank >= 1; --rank)
+    for (int file = 0; file < 4; ++file) solveSliceAndMirror(makeSquare(file, rank), NONE);
+  for (int rank = 1; rank <= 6; ++rank)
+    for (int file = 0; file < 4; ++file) solveSliceAndMirror(NONE, makeSquare(file, rank));
+  // Two pawns: pawn moves only advance, so the most advanced placements come first.
+  for (int advance = 12; advance >= 2; --advance)
+    for (int whitePawn = 8; whitePawn < 56; ++whitePawn) {
+      if (fileOf(whitePawn) >= 4) continue;
+      const int blackRank = 7 - (advance - rankOf(whitePawn));
+      if (blackRank < 1 || blackRank > 6) continue;
+      for (int file = 0; file < 8; ++file) {
+        const int blackPawn = makeSquare(file, blackRank);
+        if (blackPawn != whitePawn) solveSliceAndMirror(whitePawn, blackPawn);
+      }
+    }
+  storeResults();
+}
+
+}  // namespace varnholt::evaluation

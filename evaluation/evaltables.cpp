@@ -1,0 +1,217 @@
+#include "evaluation/evaltables.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "board/bitboard.h"
+
+namespace varnholt::evaluation {
+
+using board::fileMask;
+using board::kingDistance;
+using board::rankMask;
+using board::setMask;
+using board::taxicabDistance;
+
+Bitboard centreFilesDE;
+Bitboard whiteHalf;
+Bitboard blackHalf;
+Bitboard castledKingSquares[2];
+Bitboard pawnFrontArea[2][64];
+Bitboard supportSquares[2][64];
+Bitboard sentrySquares[2][64];
+Bitboard frontFileSquares[2][64];
+Bitboard passerRuleSquare[2][64];
+Bitboard rankNeighbours[64];
+Bitboard adjacentFiles[64];
+Bitboard trappedRookSquares[64];
+int centreDistance[64];
+int weakKingSquareValue[64];
+int weakKingDarkCornerValue[64];
+int weakKingLightCornerValue[64];
+Bitboard holeZone[2];
+Bitboard spaceZone[2];
+PackedScore kingXrayValue[16][16];
+PackedScore threatValue[16][16];
+Bitboard twoKnightsPawnMask[2];
+Bitboard filesABGHMask;
+int pawnSquareWeight[64];
+int kingSquareDanger[64];
+
+namespace {
+
+// The squares of the files first..last (clipped to the board) on the ranks low..high.
+Bitboard fileRankBox(int firstFile, int lastFile, int lowRank, int highRank) {
+  Bitboard box = 0;
+  for (int file = std::max(firstFile, 0); file <= std::min(lastFile, 7); ++file)
+    for (int rank = std::max(lowRank, 0); rank <= std::min(highRank, 7); ++rank) box |= setMask[makeSquare(file, rank)];
+  return box;
+}
+
+Bitboard mirrorRanks(Bitboard set) {
+  Bitboard mirrored = 0;
+  for (int square = 0; square < 64; ++square)
+    if (set & setMask[square]) mirrored |= setMask[square ^ 56];
+  return mirrored;
+}
+
+Bitboard squaresOf(std::initializer_list<int> squares) {
+  Bitboard set = 0;
+  for (int square : squares) set |= setMask[square];
+  return set;
+}
+
+// Rows stored from rank 8 down to rank 1, files a to h.
+constexpr int PAWN_SQUARE_WEIGHT_ROWS[64] = {
+    0, 0, 0, 0, 0, 0, 0, 0,  //
+    1, 1, 2, 2, 2, 2, 1, 1,  //
+    1, 2, 3, 3, 3, 3, 2, 1,  //
+    1, 2, 3, 5, 5, 3, 2, 1,  //
+    1, 2, 3, 5, 5, 3, 2, 1,  //
+    1, 2, 3, 3, 3, 3, 2, 1,  //
+    1, 1, 2, 2, 2, 2, 1, 1,  //
+    0, 0, 0, 0, 0, 0, 0, 0,
+};
+constexpr int KING_SQUARE_DANGER_ROWS[64] = {
+    15, 15, 15, 15, 15, 15, 15, 15,  //
+    15, 15, 15, 15, 15, 15, 15, 15,  //
+    15, 15, 15, 15, 15, 15, 15, 15,  //
+    15, 15, 15, 15, 15, 15, 15, 15,  //
+    15, 15, 15, 15, 15, 15, 15, 15,  //
+    7,  10, 12, 12, 12, 12, 10, 7,   //
+    2,  2,  4,  8,  8,  4,  2,  2,   //
+    2,  0,  2,  5,  5,  2,  0,  2,
+};
+
+// Black rows are the White rows of the same kind with the columns' colours swapped.
+void mirrorBlackRows(PackedScore table[16][16]) {
+  for (int kind = KING; kind <= QUEEN; kind += 2)
+    for (int column = 0; column < 16; ++column) table[kind | 1][column ^ 1] = table[kind][column];
+}
+
+}  // namespace
+
+void buildEvaluationMasks() {
+  centreFilesDE = fileMask[3] | fileMask[4];
+  whiteHalf = rankMask[0] | rankMask[1] | rankMask[2] | rankMask[3];
+  blackHalf = ~whiteHalf;
+  castledKingSquares[WHITE] = squaresOf({A1, B1, C1, F1, G1, H1, A2, B2, G2, H2});
+  castledKingSquares[BLACK] = mirrorRanks(castledKingSquares[WHITE]);
+}
+
+void buildEvaluationSquareTables() {
+  const Square centre[4] = {D4, E4, D5, E5};
+  const Square corners[4] = {A1, H1, A8, H8};
+  for (Square s = 0; s < 64; ++s) {
+    const int f = fileOf(s), r = rankOf(s);
+    pawnFrontArea[WHITE][s] = fileRankBox(f - 1, f + 1, r, 7);
+    pawnFrontArea[BLACK][s] = fileRankBox(f - 1, f + 1, 0, r);
+    const Bitboard sides = fileRankBox(f - 1, f + 1, 0, 7) & ~fileMask[f];
+    supportSquares[WHITE][s] = sides & fileRankBox(0, 7, 0, r);
+    supportSquares[BLACK][s] = sides & fileRankBox(0, 7, r, 7);
+    sentrySquares[WHITE][s] = sides & fileRankBox(0, 7, r + 1, 7);
+    sentrySquares[BLACK][s] = sides & fileRankBox(0, 7, 0, r - 1);
+    frontFileSquares[WHITE][s] = fileRankBox(f, f, r + 1, 7);
+    frontFileSquares[BLACK][s] = fileRankBox(f, f, 0, r - 1);
+    passerRuleSquare[WHITE][s] = passerRuleSquare[BLACK][s] = 0;
+    for (Square t = 0; t < 64; ++t) {
+      if (rankOf(t) >= r && kingDistance[s][t] <= 7 - r) passerRuleSquare[WHITE][s] |= setMask[t];
+      if (rankOf(t) <= r && kingDistance[s][t] <= r) passerRuleSquare[BLACK][s] |= setMask[t];
+    }
+    rankNeighbours[s] = sides & rankMask[r];
+    adjacentFiles[s] = sides;
+    if (f <= 2)
+      trappedRookSquares[s] = fileRankBox(f + 1, 2, r, r);
+    else if (f >= 5)
+      trappedRookSquares[s] = fileRankBox(5, f - 1, r, r);
+    else
+      trappedRookSquares[s] = 0;
+
+    int nearestCentre = 8, nearestCorner = 16;
+    for (Square c : centre) nearestCentre = std::min(nearestCentre, kingDistance[s][c]);
+    for (Square c : corners) nearestCorner = std::min(nearestCorner, taxicabDistance[s][c]);
+    centreDistance[s] = nearestCentre;
+    weakKingSquareValue[s] = nearestCentre - nearestCorner + 6;
+    weakKingDarkCornerValue[s] = nearestCentre + 21 - 3 * std::min(taxicabDistance[s][A1], taxicabDistance[s][H8]);
+    weakKingLightCornerValue[s] = nearestCentre + 21 - 3 * std::min(taxicabDistance[s][A8], taxicabDistance[s][H1]);
+  }
+}
+
+void buildZoneMasks() {
+  holeZone[WHITE] = fileRankBox(2, 5, 2, 3);
+  holeZone[BLACK] = fileRankBox(2, 5, 4, 5);
+  spaceZone[WHITE] = fileRankBox(2, 5, 1, 3);
+  spaceZone[BLACK] = mirrorRanks(spaceZone[WHITE]);
+}
+
+void buildPieceInteractionTables() {
+  for (int a = 0; a < 16; ++a)
+    for (int b = 0; b < 16; ++b) kingXrayValue[a][b] = threatValue[a][b] = PackedScore();
+
+  PackedScore* rook = kingXrayValue[WHITE_ROOK];
+  rook[WHITE_KING] = makeScore(3, 5);
+  rook[WHITE_KNIGHT] = makeScore(3, 5);
+  rook[BLACK_KNIGHT] = makeScore(2, 5);
+  rook[WHITE_BISHOP] = makeScore(3, 5);
+  rook[BLACK_BISHOP] = makeScore(2, 5);
+  rook[BLACK_PAWN] = makeScore(2, 5);
+  rook[BLACK_QUEEN] = makeScore(10, 20);
+  PackedScore* bishop = kingXrayValue[WHITE_BISHOP];
+  bishop[WHITE_KING] = makeScore(3, 5);
+  bishop[WHITE_ROOK] = makeScore(3, 5);
+  bishop[BLACK_ROOK] = makeScore(15, 25);
+  bishop[WHITE_KNIGHT] = makeScore(3, 5);
+  bishop[BLACK_KNIGHT] = makeScore(2, 5);
+  bishop[BLACK_BISHOP] = makeScore(2, 5);
+  bishop[WHITE_PAWN] = makeScore(3, 5);
+  bishop[BLACK_PAWN] = makeScore(2, 5);
+  bishop[BLACK_QUEEN] = makeScore(10, 20);
+  PackedScore* queen = kingXrayValue[WHITE_QUEEN];
+  queen[WHITE_KING] = makeScore(2, 4);
+  queen[WHITE_ROOK] = makeScore(2, 4);
+  queen[BLACK_ROOK] = makeScore(2, 5);
+  queen[WHITE_KNIGHT] = makeScore(2, 4);
+  queen[BLACK_KNIGHT] = makeScore(2, 5);
+  queen[WHITE_BISHOP] = makeScore(2, 4);
+  queen[BLACK_BISHOP] = makeScore(2, 5);
+  queen[WHITE_PAWN] = makeScore(1, 2);
+  mirrorBlackRows(kingXrayValue);
+
+  // Base pairs by victim pawn, knight, bishop, rook, queen, scaled by 125/100.
+  struct Threat {
+    PieceCode attacker;
+    PieceCode victim;
+    int opening, endgame;
+  };
+  const Threat threats[] = {
+      {WHITE_KNIGHT, BLACK_PAWN, 3, 4},   {WHITE_KNIGHT, BLACK_BISHOP, 4, 5}, {WHITE_KNIGHT, BLACK_ROOK, 8, 10},
+      {WHITE_KNIGHT, BLACK_QUEEN, 8, 10}, {WHITE_BISHOP, BLACK_PAWN, 3, 4},   {WHITE_BISHOP, BLACK_KNIGHT, 5, 5},
+      {WHITE_BISHOP, BLACK_ROOK, 8, 10},  {WHITE_BISHOP, BLACK_QUEEN, 8, 10}, {WHITE_ROOK, BLACK_PAWN, 2, 3},
+      {WHITE_ROOK, BLACK_KNIGHT, 4, 5},   {WHITE_ROOK, BLACK_BISHOP, 4, 5},   {WHITE_ROOK, BLACK_QUEEN, 8, 10},
+      {WHITE_QUEEN, BLACK_PAWN, 1, 1},    {WHITE_QUEEN, BLACK_KNIGHT, 2, 2},  {WHITE_QUEEN, BLACK_BISHOP, 2, 2},
+      {WHITE_QUEEN, BLACK_ROOK, 2, 2},    {WHITE_PAWN, BLACK_KNIGHT, -5, -7}, {WHITE_PAWN, BLACK_BISHOP, -5, -7},
+      {WHITE_PAWN, BLACK_ROOK, -8, -10},  {WHITE_PAWN, BLACK_QUEEN, -8, -10},
+  };
+  for (const Threat& threat : threats)
+    threatValue[threat.attacker][threat.victim] = makeScore(threat.opening * 125 / 100, threat.endgame * 125 / 100);
+  mirrorBlackRows(threatValue);
+}
+
+void buildEndgameMasks() {
+  twoKnightsPawnMask[WHITE] = 0;
+  for (int file = 0; file < 8; ++file) {
+    const int lowestRank = (file == 1 || file == 6) ? 5 : 3;
+    twoKnightsPawnMask[WHITE] |= fileRankBox(file, file, lowestRank, 7);
+  }
+  twoKnightsPawnMask[BLACK] = mirrorRanks(twoKnightsPawnMask[WHITE]);
+  filesABGHMask = fileMask[0] | fileMask[1] | fileMask[6] | fileMask[7];
+}
+
+void buildSquareWeightTables() {
+  for (Square s = 0; s < 64; ++s) {
+    pawnSquareWeight[s] = PAWN_SQUARE_WEIGHT_ROWS[s ^ 56];
+    kingSquareDanger[s] = KING_SQUARE_DANGER_ROWS[s ^ 56];
+  }
+}
+
+}  // namespace varnholt::evaluation

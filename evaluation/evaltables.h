@@ -1,0 +1,53 @@
+// The evaluation's square tables and masks: pawn spans, king zones, the lone-king
+// placement values, the piece interaction tables and the square weights. Written
+// only by initEvaluationModule (through the builders below, in its order) and
+// read-only afterwards, so any search thread may read them.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+namespace varnholt::evaluation {
+
+// File sets, bit n = file n, that the endgame scale rules compare with.
+constexpr uint32_t FILE_SET_A_C = 0x05;
+constexpr uint32_t FILE_SET_F_H = 0xA0;
+constexpr uint32_t FILE_SET_A_B = 0x03;
+constexpr uint32_t FILE_SET_G_H = 0xC0;
+
+// Written only by initEvaluationModule.
+extern Bitboard centreFilesDE;
+extern Bitboard whiteHalf;
+extern Bitboard blackHalf;
+extern Bitboard castledKingSquares[2];
+extern Bitboard pawnFrontArea[2][64];       // the pawn's and neighbouring files, from its rank onwards
+extern Bitboard supportSquares[2][64];      // neighbouring files, same rank or behind
+extern Bitboard sentrySquares[2][64];       // neighbouring files, ahead
+extern Bitboard frontFileSquares[2][64];    // own file, ahead
+extern Bitboard passerRuleSquare[2][64];    // the square of the pawn
+extern Bitboard rankNeighbours[64];
+extern Bitboard adjacentFiles[64];
+extern Bitboard trappedRookSquares[64];
+extern int centreDistance[64];
+extern int weakKingSquareValue[64];
+extern int weakKingDarkCornerValue[64];
+extern int weakKingLightCornerValue[64];
+extern Bitboard holeZone[2];
+extern Bitboard spaceZone[2];
+extern PackedScore kingXrayValue[16][16];   // [slider][the one man between it and the enemy king]
+extern PackedScore threatValue[16][16];     // [attacker][victim]
+extern Bitboard twoKnightsPawnMask[2];
+extern Bitboard filesABGHMask;
+extern int pawnSquareWeight[64];
+extern int kingSquareDanger[64];
+
+// The builders, in the order initEvaluationModule runs them.
+void buildEvaluationMasks();        // centre files, halves, castled king squares
+void buildEvaluationSquareTables(); // the per-square tables above
+void buildZoneMasks();              // hole and space zones
+void buildPieceInteractionTables(); // kingXrayValue and threatValue
+void buildEndgameMasks();           // the masks the scale rules read
+void buildSquareWeightTables();     // pawnSquareWeight and kingSquareDanger
+
+}  // namespace varnholt::evaluation

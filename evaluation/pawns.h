@@ -1,0 +1,22 @@
+// Pawn structure and passed pawns: the pawn sets of EvalInfo, the pawn-structure
+// score cached per thread by pawn key, and the passed-pawn terms computed at every
+// call. The driver runs the pawn stage first and the passed pawns among its
+// positional terms; clearPawnCache empties a thread's cache at a new game.
+#pragma once
+
+#include "board/position.h"
+#include "evaluation/records.h"
+
+namespace varnholt::evaluation {
+
+// Every pawn set of info, from the pawn bitboards alone.
+void analysePawnStructure(const Position& position, EvalInfo& info);
+// Adds the pawn-structure terms to info.score.
+void evaluatePawnStructure(const Position& position, EvalInfo& info);
+// Adds the passed-pawn terms of both colours to info.score and raises threatMargin.
+void evaluatePassedPawns(const Position& position, EvalInfo& info);
+
+// Empties all PAWN_CACHE_SIZE entries.
+void clearPawnCache(PawnHashEntry* table);
+
+}  // namespace varnholt::evaluation

@@ -1,0 +1,23 @@
+#include "evaluation/pieces.h"
+
+namespace varnholt::evaluation {
+
+// Placeholder: the mobility tables come with the piece terms.
+void initMobilityTables() {}
+
+// Placeholder: adds nothing yet and leaves the piece attack maps empty.
+void evaluatePieces(const Position&, EvalInfo&) {}
+
+// Placeholder: adds nothing yet.
+void evaluateBlockedPawns(const Position&, EvalInfo&) {}
+
+// Placeholder: adds nothing yet.
+void evaluateMenInEnemyHalf(const Position&, EvalInfo&) {}
+
+// Placeholder: adds nothing yet.
+void addWhiteMultipleAttackersBonus(EvalInfo&) {}
+
+// Placeholder: adds nothing yet.
+void addBlackMultipleAttackersBonus(EvalInfo&) {}
+
+}  // namespace varnholt::evaluation

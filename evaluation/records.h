@@ -1,0 +1,73 @@
+// The records every evaluation term shares: the per-thread cache entries (pawn
+// structure, king shelter) and EvalInfo, the work record of one evaluatePosition call
+// on the caller's stack. The caches belong to the thread slots; evaluatePosition fills
+// them, clearPawnCache and clearShelterCache empty them at a new game.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+namespace varnholt {
+
+constexpr int PAWN_CACHE_SIZE = 65536;         // slot = pawnHashValue & 0xFFFF
+constexpr int SHELTER_CACHE_SIZE = 1 << 19;    // slot = shelter key & 0x7FFFF
+
+// What the pawn stage keeps of one pawn structure; key 0 marks an empty slot.
+struct PawnHashEntry {
+  uint64_t key;
+  Bitboard pawnAttacks[2];
+  Bitboard passedPawns[2];
+  Bitboard holes[2];
+  Bitboard pawnAttacksAfterPush[2];
+  uint8_t passerPresent[2];
+  PackedScore score;
+  int32_t pawnWeightOnLight[2];
+  int32_t pawnWeightOnDark[2];
+};
+
+// The shelter value of one king for its pawns, square and castling rights.
+struct ShelterHashEntry {
+  uint64_t key;
+  int32_t value;
+};
+
+// One evaluation's work sets; fields indexed [2] by colour. The pawn sets not kept in
+// a PawnHashEntry are valid only when the pawn entry was computed in this call.
+struct EvalInfo {
+  Bitboard pawnFrontFill[2];
+  Bitboard pawnRearSpan[2];
+  Bitboard pawnAttacksAfterPush[2];
+  Bitboard pawnAttacks[2];
+  Bitboard doubledPawns[2];
+  Bitboard passedPawns[2];
+  Bitboard candidatePawns[2];
+  Bitboard lockedPawns[2];
+  uint8_t passerPresent[2];
+  Bitboard weakPawns[2];
+  Bitboard chainBaseSquares[2];
+  Bitboard mobilityArea[2];
+  Bitboard unprotectedMen[2];
+  Bitboard holes[2];
+  Bitboard kingZone[2];
+  Bitboard allAttacks[2];
+  Bitboard knightAttacks[2];
+  Bitboard bishopAttacks[2];
+  Bitboard rookAttacks[2];
+  Bitboard queenAttacks[2];
+  Bitboard connectedPawns[2];
+  PackedScore kingAttack[2];
+  int32_t kingAttackHits[2];
+  int32_t threatCount[2];
+  int32_t advancedPieceCount[2];
+  int32_t pawnWeightOnLight[2];
+  int32_t pawnWeightOnDark[2];
+  uint8_t kingSafetyActive[2];
+  ShelterHashEntry* shelterCache;
+  PackedScore score;  // pawn and positional terms, White's view
+  // The largest single term counted against each colour; the quiescence search
+  // widens its delta margin by the side to move's.
+  int32_t threatMargin[2];
+};
+
+}  // namespace varnholt

@@ -1,0 +1,238 @@
+// The evaluation driver: tempo, the phase blend and its scale factor, the
+// king-and-pawn short cut, the live bishop-pair settings, colour-flip symmetry and
+// cache independence.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "evaluation/bitbase.h"
+#include "evaluation/endgame.h"
+#include "evaluation/evaluation.h"
+#include "protocol/parameters.h"
+#include "tests/board_fixtures.h"
+#include "tests/evaluation_fixtures.h"
+
+using namespace varnholt;
+using namespace varnholt::evaluation;
+using namespace varnholt::testing;
+
+namespace {
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The blend of the two halves for a scale factor, from White's view.
+int blend(PackedScore score, int phase, int scale) {
+  return (packedEndgameValue(score) * phase * scale +
+          packedOpeningValue(score) * (256 - phase) * ((3 * scale + 16) / 4)) /
+         4096;
+}
+
+std::vector<Move> legalMoves(const Position& position) {
+  std::vector<Move> moves;
+  const Color side = position.activeColor;
+  for (Bitboard men = position.piecesOfColor[side]; men;) {
+    const Square from = board::popHighestSquare(&men);
+    const bool pawn = kindOf(position.board[from]) == PAWN;
+    for (Square to = 0; to < 64; ++to) {
+      const bool promotes = pawn && (rankOf(to) == 0 || rankOf(to) == 7);
+      for (int promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
+        if ((promotion != 0) != promotes) continue;
+        const Move move = board::packMove(from, to, promotion);
+        if (board::isLegalMove(position, move)) moves.push_back(move);
+      }
+    }
+  }
+  return moves;
+}
+
+// The perft positions and every position one legal move from them.
+std::vector<Position> perftPositionsAndChildren() {
+  std::vector<Position> positions;
+  for (const auto& entry : loadPerftPositions()) {
+    const Position root = readPosition(withClocks(entry.fen));
+    positions.push_back(root);
+    auto context = makeContext(root);
+    for (Move move : legalMoves(root)) {
+      board::makeMove(*context, move);
+      positions.push_back(context->position);
+      board::unmakeMove(*context);
+    }
+  }
+  return positions;
+}
+
+// Random searchable placements of thin material, where the material table, the scale
+// rules, the lone-king terms and the bitbase decide.
+std::vector<Position> randomEndgames() {
+  const char* materials[] = {"KPk",    "KPkp",  "KRPkr", "KRPPkr", "KQPkq", "KQPPkq", "KBPkb", "KBPPkb",
+                             "KBPPkn", "KNNkp", "KBNk",  "KRkn",   "KQkr",  "KBBkn",  "KRPkb", "KRBkr",
+                             "KQQkr",  "KPPk",  "KBk",   "KNPkn",  "KRRkq", "Kk",     "KPPkp", "KQkp"};
+  std::mt19937 random(20240611);
+  std::vector<Position> positions;
+  for (const char* material : materials) {
+    for (int made = 0; made < 150;) {
+      Position position;
+      board::clearPosition(position);
+      for (const char* letter = material; *letter; ++letter) {
+        static const char letters[] = "KkRrNnBbPpQq";
+        const PieceCode piece = static_cast<PieceCode>(4 + (std::string(letters).find(*letter)));
+        Square square;
+        do square = static_cast<Square>(random() % 64);
+        while (position.board[square] != NO_PIECE ||
+               (kindOf(piece) == PAWN && (rankOf(square) == 0 || rankOf(square) == 7)));
+        position.board[square] = piece;
+      }
+      position.activeColor = static_cast<Color>(random() % 2);
+      board::derivePositionState(position);
+      if (!board::isSearchablePosition(position)) continue;
+      positions.push_back(position);
+      ++made;
+    }
+  }
+  return positions;
+}
+
+}  // namespace
+
+TEST(EvaluationRecords, PackedScoreReadsBackBothHalves) {
+  EXPECT_EQ(makeScore(-1, 0).word, -1);
+  EXPECT_EQ(packedOpeningValue(makeScore(-1, 0)), -1);
+  EXPECT_EQ(packedEndgameValue(makeScore(-1, 0)), 0);
+  EXPECT_EQ(packedOpeningValue(makeScore(5, -3)), 5);
+  EXPECT_EQ(packedEndgameValue(makeScore(5, -3)), -3);
+  EXPECT_EQ(packedEndgameValue(makeScore(-300, -700) + makeScore(-400, 200)), -500);
+}
+
+TEST(Evaluation, StartPositionScoresOnlyTheTempo) {
+  EvaluationCaches caches;
+  EXPECT_EQ(caches.evaluate(readPosition(START_FEN)), 20);
+  EXPECT_EQ(caches.evaluate(readPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1")), 20);
+}
+
+TEST(Evaluation, BlendAndScaleFactor) {
+  struct Case {
+    const char* fen;
+    int scale;  // the side ahead's factor
+  };
+  const Case cases[] = {
+      {START_FEN, 16},                                  // gamePhase 0: the opening half alone
+      {"3k4/8/3K4/3P4/8/8/8/8 w - - 0 1", 16},          // won pawn ending, gamePhase 256
+      {"6k1/2b5/8/8/8/8/8/3R2K1 w - - 0 1", 2},         // rook against bishop
+      {"6k1/2b5/8/8/8/8/8/3R2K1 b - - 0 1", 2},
+      {"6k1/8/8/8/8/8/3r4/1B1R2K1 w - - 0 1", 1},       // rook and bishop against rook
+      {"6k1/3r4/8/8/8/8/8/QQ4K1 w - - 0 1", 16},        // two queens: never scaled
+      {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", 16},           // rook against the bare king
+      {"8/8/8/4k3/8/8/8/N3K3 w - - 0 1", 0},            // a lone knight cannot win
+      {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", 0},             // bare kings: the bitbase does not decide
+  };
+  EvaluationCaches caches;
+  for (const Case& c : cases) {
+    const Position position = readPosition(c.fen);
+    EvalInfo info;
+    const int value = evaluatePosition(position, info, caches.pawns.data(), caches.shelters.data());
+    const int white = blend(info.score, position.gamePhase, c.scale);
+    EXPECT_EQ(value, position.activeColor == WHITE ? white : -white) << c.fen;
+  }
+  // The pawn ending is the endgame half alone: the pawn, both kings and the tempo.
+  const Position won = readPosition("3k4/8/3K4/3P4/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(caches.evaluate(won), packedEndgameValue(won.pieceSquareBalance) + 10);
+}
+
+TEST(Evaluation, KingPawnShortCut) {
+  EvaluationCaches caches;
+  struct Case {
+    const char* fen;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"8/3k4/8/3K4/3P4/8/8/8 w - - 0 1", true},
+      {"k7/8/8/8/8/8/P7/2K5 w - - 0 1", true},
+      {"8/8/3k4/8/3pP3/8/8/3K4 b - - 0 1", true},
+      {"3k4/8/3K4/3P4/8/8/8/8 w - - 0 1", false},
+      {"8/3k4/8/3K4/3P4/8/8/8 b - - 0 1", false},
+  };
+  for (const Case& c : cases) {
+    const Position position = readPosition(c.fen);
+    EXPECT_EQ(probeKingPawnBitbase(position) == KING_PAWN_DRAW, c.drawn) << c.fen;
+    EvalInfo info;
+    const int value = evaluatePosition(position, info, caches.pawns.data(), caches.shelters.data());
+    if (c.drawn) {
+      EXPECT_EQ(value, 0) << c.fen;
+      // The exit comes straight after the pawn stage.
+      EXPECT_EQ(info.score, caches.pawns[position.pawnHashValue & 0xFFFF].score) << c.fen;
+    } else {
+      EXPECT_NE(value, 0) << c.fen;
+    }
+  }
+  // With an en-passant square the bitbase is not asked: the same drawn ending scores.
+  EXPECT_NE(caches.evaluate(readPosition("8/8/3k4/8/3pP3/8/8/3K4 b - e3 0 1")), 0);
+}
+
+TEST(Evaluation, WonKingPawnEndingIsNeverScaledToADraw) {
+  // The defending king stands in the rook pawn's path, which scales pawn-only material
+  // to 0, yet White wins: Kb7 escorts the pawn home.
+  EvaluationCaches caches;
+  const Position position = readPosition("8/1K6/8/Pk6/8/8/8/8 w - - 0 1");
+  ASSERT_EQ(scalePawnsOnly(position, WHITE), 0);
+  ASSERT_EQ(probeKingPawnBitbase(position), KING_PAWN_WIN);
+  EvalInfo info;
+  const int value = evaluatePosition(position, info, caches.pawns.data(), caches.shelters.data());
+  EXPECT_GT(value, 0);
+  EXPECT_EQ(value, blend(info.score, position.gamePhase, 16));
+  EXPECT_EQ(caches.evaluate(colourFlipped(position)), value);
+  // With more pawns the bitbase has no say and the rule keeps its 0.
+  EXPECT_EQ(caches.evaluate(readPosition("8/1K6/8/Pk6/P7/8/8/8 w - - 0 1")), 0);
+}
+
+TEST(Evaluation, BishopPairSettingsAreReadAtEveryCall) {
+  EvaluationCaches caches;
+  EvaluationParameters& parameters = protocol::evaluationParameters;
+  const Position pair = readPosition("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
+  const Position knights = readPosition("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1");
+  const int withPair = caches.evaluate(pair), withKnights = caches.evaluate(knights);
+  const int32_t opening = parameters.bishopPairOpening, endgame = parameters.bishopPairEndgame;
+  protocol::writeParameter(parameters.bishopPairOpening, opening + 200);
+  protocol::writeParameter(parameters.bishopPairEndgame, endgame + 200);
+  const int32_t knightOpening = parameters.knightOpening;
+  protocol::writeParameter(parameters.knightOpening, knightOpening + 200);
+  EXPECT_GT(caches.evaluate(pair), withPair);
+  EXPECT_EQ(caches.evaluate(knights), withKnights);
+  protocol::writeParameter(parameters.bishopPairOpening, opening);
+  protocol::writeParameter(parameters.bishopPairEndgame, endgame);
+  protocol::writeParameter(parameters.knightOpening, knightOpening);
+  EXPECT_EQ(caches.evaluate(pair), withPair);
+}
+
+TEST(Evaluation, ColourFlipGivesTheSameScore) {
+  EvaluationCaches caches;
+  std::vector<Position> positions = perftPositionsAndChildren();
+  const std::vector<Position> endgames = randomEndgames();
+  positions.insert(positions.end(), endgames.begin(), endgames.end());
+  for (const Position& position : positions) {
+    const Position flipped = colourFlipped(position);
+    ASSERT_EQ(colourFlipped(flipped), position) << fenOf(position);
+    ASSERT_EQ(caches.evaluate(position), caches.evaluate(flipped)) << fenOf(position) << " / " << fenOf(flipped);
+  }
+}
+
+TEST(Evaluation, ColdAndWarmCachesGiveTheSameScores) {
+  std::vector<Position> positions = perftPositionsAndChildren();
+  const std::vector<Position> endgames = randomEndgames();
+  positions.insert(positions.end(), endgames.begin(), endgames.end());
+  EvaluationCaches warm;
+  std::vector<int> first;
+  for (const Position& position : positions) first.push_back(warm.evaluate(position));
+  for (size_t i = 0; i < positions.size(); ++i) {
+    EXPECT_EQ(warm.evaluate(positions[i]), first[i]) << fenOf(positions[i]);
+    if (i % 97 == 0) {
+      EvaluationCaches cold;
+      EXPECT_EQ(cold.evaluate(positions[i]), first[i]) << fenOf(positions[i]);
+    }
+  }
+}
