@@ -15,7 +15,7 @@ struct AttackCacheEntry {
 };
 
 struct MovePicker {
-  const Position* position;
+  Position* position;  // read only, except that the exchange test restores what it changes
   uint32_t* killerSlots;  // the node's four PlyRecord killers, or null
   Move hashMove;
   Move moveList[MAX_MOVES];

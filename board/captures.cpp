@@ -1,0 +1,136 @@
+// Captures and promotions of the side to move, keyed most valuable victim first, least
+// valuable attacker second; the caching variant keeps each piece's target set for the
+// quiet and check stages of the same node.
+#include "board/bitboard.h"
+#include "board/move.h"
+#include "board/movegen.h"
+
+namespace varnholt::board {
+
+int32_t captureRank[16];
+int32_t promotionBonus[16];
+
+namespace {
+
+void removeFromDeferred(MovePicker& picker, Move move) {
+  for (int i = 0; i < picker.deferredCount; ++i) {
+    if (isSameMove(picker.deferredList[i], move)) {
+      for (int j = i + 1; j < picker.deferredCount; ++j) picker.deferredList[j - 1] = picker.deferredList[j];
+      --picker.deferredCount;
+      return;
+    }
+  }
+}
+
+inline Bitboard pieceTargets(int kind, Square square, Bitboard occupancy) {
+  switch (kind) {
+    case KNIGHT: return pieceAttacks[KNIGHT][square];
+    case BISHOP: return getBishopAttacks(square, occupancy);
+    case ROOK: return getRookAttacks(square, occupancy);
+    default: return getQueenAttacks(square, occupancy);
+  }
+}
+
+template <bool Caching>
+void generate(MovePicker& picker) {
+  const Position& position = *picker.position;
+  picker.cursor = picker.deferredCount = picker.listCount = 0;
+  const Color side = position.activeColor;
+  const Bitboard occupancy = position.allPieces;
+  const Bitboard enemies = position.piecesOfColor[otherColor(side)];
+  Bitboard pawnTargets = enemies;
+  if (position.enPassantSquare != NO_SQUARE) pawnTargets |= setMask[position.enPassantSquare];
+  // NO_MOVE runs a1-b4, which no man can play, so it excludes nothing.
+  const Square hashFrom = getMoveFrom(picker.hashMove);
+  const Bitboard hashTarget = setMask[getMoveTo(picker.hashMove)];
+  const int pawnCode = PAWN | side;
+  const int forward = side == WHITE ? 8 : -8;
+  const Bitboard pawns = position.piecesOfType[pawnCode];
+
+  Bitboard promoting = pawns & seventhRankMask[side];
+  while (promoting) {
+    Square square = popHighestSquare(&promoting);
+    Bitboard targets = (pawnTargets & pieceAttacks[pawnCode][square]) | (setMask[square + forward] & ~occupancy);
+    if (targets) addPromotions(picker, square, targets);
+    if (square == hashFrom) {
+      removeMoveFromList(picker, picker.hashMove);
+      removeFromDeferred(picker, picker.hashMove);
+    }
+  }
+
+  Bitboard capturing = pawns & ~seventhRankMask[side];
+  while (capturing) {
+    Square square = popHighestSquare(&capturing);
+    Bitboard targets = pawnTargets & pieceAttacks[pawnCode][square];
+    if (!targets) continue;
+    if (square == hashFrom) targets &= ~hashTarget;
+    addCaptures(picker, position, square, targets);
+  }
+
+  const Square kingSquare = position.kingSquare[side];
+  Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
+  while (pieces) {
+    Square square = popHighestSquare(&pieces);
+    Bitboard targets = pieceTargets(kindOf(position.board[square]), square, occupancy);
+    if (square == hashFrom) targets &= ~hashTarget;
+    if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {square, targets};
+    if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
+  }
+
+  Bitboard kingTargets = pieceAttacks[KING][kingSquare];
+  if constexpr (Caching) {
+    if (position.castlingRights & castlingRightsOfColor[side]) {
+      unsigned backRank = side == WHITE ? static_cast<unsigned>(occupancy & 0xFF) : static_cast<unsigned>(occupancy >> 56);
+      kingTargets |= castlingTargets[side][position.castlingRights][backRank];
+    }
+  }
+  if (kingSquare == hashFrom) kingTargets &= ~hashTarget;
+  if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {kingSquare, kingTargets};
+  if (kingTargets & enemies) addCaptures(picker, position, kingSquare, kingTargets & enemies);
+}
+
+}  // namespace
+
+void generateCapturesAndAttacks(MovePicker& picker) { generate<true>(picker); }
+
+void generateCaptures(MovePicker& picker) { generate<false>(picker); }
+
+void addCaptures(MovePicker& picker, const Position& position, Square origin, Bitboard targets) {
+  const int moverRank = captureRank[position.board[origin]];
+  while (targets) {
+    Square target = popHighestSquare(&targets);
+    int key = static_cast<int16_t>(6 * captureRank[position.board[target]] - moverRank);
+    picker.listCount = insertByScan(picker.moveList, picker.listCount, keyedMove(origin, target, 0, key));
+  }
+}
+
+void addPromotions(MovePicker& picker, Square origin, Bitboard targets) {
+  const int32_t* board = picker.position->board;
+  while (targets) {
+    Square target = popHighestSquare(&targets);
+    int victim = 6 * captureRank[board[target]];
+    picker.listCount =
+        insertByBisection(picker.moveList, picker.listCount, keyedMove(origin, target, QUEEN, promotionBonus[QUEEN] + victim));
+    Move* deferred = picker.deferredList + picker.deferredCount;
+    deferred[0] = keyedMove(origin, target, ROOK, promotionBonus[ROOK] + victim);
+    deferred[1] = keyedMove(origin, target, BISHOP, promotionBonus[BISHOP] + victim);
+    deferred[2] = keyedMove(origin, target, KNIGHT, promotionBonus[KNIGHT] + victim);
+    picker.deferredCount += 3;
+  }
+}
+
+void removeMoveFromList(MovePicker& picker, Move move) {
+  for (int i = 0; i < picker.listCount; ++i) {
+    if (isSameMove(picker.moveList[i], move)) {
+      for (int j = i + 1; j < picker.listCount; ++j) picker.moveList[j - 1] = picker.moveList[j];
+      --picker.listCount;
+      return;
+    }
+  }
+}
+
+int getCaptureOrderValue(const int32_t board[64], Square square, int promotion) {
+  return promotionBonus[promotion] + 6 * captureRank[board[square]];
+}
+
+}  // namespace varnholt::board

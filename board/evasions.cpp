@@ -1,0 +1,166 @@
+// Check evasions: king steps to unattacked squares and, against a single checker, its
+// capture (en passant included) or a block of its line. Pinned men are not filtered;
+// the searches test the own king after each make.
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "board/generation.h"
+
+namespace varnholt::board {
+
+namespace {
+
+constexpr int HASH_EVASION_KEY = 32000;
+constexpr int LOSING_PENALTY = 28000;
+constexpr int LOSING_PROMOTION_PENALTY = 32000;
+
+// Whether enemy men attack square over occupancy (the defending king already removed).
+bool isAttackedBy(const Position& position, Square square, Color enemy, Bitboard occupancy) {
+  const Bitboard* type = position.piecesOfType;
+  const Bitboard queens = type[QUEEN | enemy];
+  if (getRookAttacks(square, occupancy) & (type[ROOK | enemy] | queens)) return true;
+  if (getBishopAttacks(square, occupancy) & (type[BISHOP | enemy] | queens)) return true;
+  if (pieceAttacks[KNIGHT][square] & type[KNIGHT | enemy]) return true;
+  if (pieceAttacks[PAWN | otherColor(enemy)][square] & type[PAWN | enemy]) return true;
+  return (pieceAttacks[KING][square] & setMask[position.kingSquare[enemy]]) != 0;
+}
+
+// Stable insertion sort by descending key: the list is short and allocation is not allowed.
+void sortByKey(Move* list, int count) {
+  for (int i = 1; i < count; ++i) {
+    Move entry = list[i];
+    int key = static_cast<int16_t>(entry >> 16);
+    int j = i;
+    while (j > 0 && static_cast<int16_t>(list[j - 1] >> 16) < key) {
+      list[j] = list[j - 1];
+      --j;
+    }
+    list[j] = entry;
+  }
+}
+
+}  // namespace
+
+Bitboard piecesReachingSquare(const Position& position, Square square, Color color) {
+  const Bitboard* type = position.piecesOfType;
+  const Bitboard occupancy = position.allPieces;
+  const Bitboard queens = type[QUEEN | color];
+  Bitboard men = pieceAttacks[KING][square] & type[KING | color];
+  men |= getRookAttacks(square, occupancy) & (type[ROOK | color] | queens);
+  men |= getBishopAttacks(square, occupancy) & (type[BISHOP | color] | queens);
+  men |= pieceAttacks[KNIGHT][square] & type[KNIGHT | color];
+  const Bitboard pawns = type[PAWN | color];
+  if (color == WHITE) {
+    if (square >= 8) {
+      if (rankOf(square) == 3 && !(occupancy & setMask[square - 8]))
+        men |= pawns & setMask[square - 16];
+      else
+        men |= pawns & setMask[square - 8];
+    }
+  } else if (square < 56) {
+    if (rankOf(square) == 4 && !(occupancy & setMask[square + 8]))
+      men |= pawns & setMask[square + 16];
+    else
+      men |= pawns & setMask[square + 8];
+  }
+  return men;
+}
+
+void generateEvasions(MovePicker& picker) {
+  Position& position = *picker.position;
+  picker.cursor = picker.deferredCount = picker.listCount = 0;
+  const Color side = position.activeColor, enemy = otherColor(side);
+  const Square king = position.kingSquare[side];
+  const Bitboard occupancy = position.allPieces;
+  const Bitboard* type = position.piecesOfType;
+  const int32_t* board = position.board;
+  Move* list = picker.moveList;
+  int32_t& count = picker.listCount;
+
+  Bitboard checkers = getRookAttacks(king, occupancy) & (type[ROOK | enemy] | type[QUEEN | enemy]);
+  checkers |= getBishopAttacks(king, occupancy) & (type[BISHOP | enemy] | type[QUEEN | enemy]);
+  checkers |= pieceAttacks[KNIGHT][king] & type[KNIGHT | enemy];
+  checkers |= pieceAttacks[PAWN | side][king] & type[PAWN | enemy];
+  checkers |= pieceAttacks[KING][king] & type[KING | enemy];
+
+  // The king leaves the occupancy, so it cannot step back along a checking line.
+  Bitboard steps = pieceAttacks[KING][king] & ~position.piecesOfColor[side];
+  const Bitboard withoutKing = occupancy & ~setMask[king];
+  while (steps) {
+    Square target = popHighestSquare(&steps);
+    if (isAttackedBy(position, target, enemy, withoutKing)) continue;
+    Move move = keyedMove(king, target, 0, 0);
+    int key = board[target] ? 6 * captureRank[board[target]] - 6 : getHistoryOrderValue(position, picker, move);
+    list[count++] = keyedMove(king, target, 0, key);
+  }
+
+  if (checkers && !(checkers & (checkers - 1))) {
+    const Square checker = highestSquare(checkers);
+    const int checkerKind = kindOf(board[checker]);
+    const int checkerRank = 6 * captureRank[board[checker]];
+    const Bitboard queens = type[QUEEN | side];
+    const Bitboard promotionRank = seventhRankMask[side];
+
+    Bitboard capturers = getRookAttacks(checker, occupancy) & (type[ROOK | side] | queens);
+    capturers |= getBishopAttacks(checker, occupancy) & (type[BISHOP | side] | queens);
+    capturers |= pieceAttacks[KNIGHT][checker] & type[KNIGHT | side];
+    capturers |= pieceAttacks[PAWN | enemy][checker] & type[PAWN | side];
+    while (capturers) {
+      Square from = popHighestSquare(&capturers);
+      if (kindOf(board[from]) == PAWN && (setMask[from] & promotionRank)) {
+        for (int promotion : {QUEEN, ROOK, BISHOP, KNIGHT})
+          list[count++] = keyedMove(from, checker, promotion, promotionBonus[promotion] + checkerRank);
+        continue;
+      }
+      int key = checkerRank - captureRank[board[from]];
+      if (pieceValue[board[from]] > pieceValue[board[checker]] &&
+          getStaticExchangeValue(position, keyedMove(from, checker, 0, 0)) < 0)
+        key -= LOSING_PENALTY;
+      list[count++] = keyedMove(from, checker, 0, key);
+    }
+
+    const Square passed = position.enPassantSquare;
+    if (passed != NO_SQUARE && checkerKind == PAWN) {
+      Bitboard takers = pieceAttacks[PAWN | enemy][passed] & type[PAWN | side];
+      while (takers) {
+        Square from = popHighestSquare(&takers);
+        list[count++] = keyedMove(from, passed, 0, pieceValue[PAWN]);
+      }
+    } else if (checkerKind == ROOK || checkerKind == BISHOP || checkerKind == QUEEN) {
+      Bitboard between = squaresBetween[checker][king];
+      while (between) {
+        Square square = popHighestSquare(&between);
+        Bitboard blockers = piecesReachingSquare(position, square, side) & ~setMask[king];
+        while (blockers) {
+          Square from = popHighestSquare(&blockers);
+          if (kindOf(board[from]) == PAWN && (setMask[from] & promotionRank)) {
+            int queenKey = getCaptureOrderValue(board, square, QUEEN);
+            if (getStaticExchangeValue(position, keyedMove(from, square, QUEEN, 0)) < 0)
+              queenKey -= LOSING_PROMOTION_PENALTY;
+            list[count++] = keyedMove(from, square, QUEEN, queenKey);
+            for (int promotion : {ROOK, BISHOP, KNIGHT})
+              list[count++] = keyedMove(from, square, promotion, getCaptureOrderValue(board, square, promotion));
+            continue;
+          }
+          Move move = keyedMove(from, square, 0, 0);
+          int key = getStaticExchangeValue(position, move) >= 0 ? getHistoryOrderValue(position, picker, move)
+                                                                 : -LOSING_PENALTY - captureRank[board[from]];
+          list[count++] = keyedMove(from, square, 0, key);
+        }
+      }
+    }
+  }
+
+  if (picker.hashMove != NO_MOVE && count > 1) {
+    for (int i = 0; i < count; ++i) {
+      if (isSameMove(list[i], picker.hashMove)) {
+        setMoveScore(&list[i], HASH_EVASION_KEY);
+        break;
+      }
+    }
+  }
+  sortByKey(list, count);
+}
+
+}  // namespace varnholt::board

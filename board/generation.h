@@ -1,0 +1,75 @@
+// Small inline helpers that the move generators share: history blocks, pawn pushes,
+// the targets of killers already handed out, and the chunk-order square walk.
+// Private to the generator files; nothing here keeps state.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+
+#include "board/bitboard.h"
+#include "board/move.h"
+#include "board/movelist.h"
+#include "board/position.h"
+
+namespace varnholt::board {
+
+// Start of the history counters of piece in this position: the piece's block, then the
+// sub-block of both sides' piece counts (king included, pawns not, capped at 8).
+inline int historyCountBlock(const Position& position) {
+  int white = std::min(position.numberOfPieces[WHITE] - position.numberOfPawns[WHITE] - 1, 7);
+  int black = std::min(position.numberOfPieces[BLACK] - position.numberOfPawns[BLACK] - 1, 7);
+  return 64 * white + 512 * black;
+}
+inline int historyBlockOf(const Position& position, PieceCode piece) {
+  return historyPieceOffset[piece] + historyCountBlock(position);
+}
+
+// The square in front when empty and, from the pawn's second rank, the one beyond too.
+inline Bitboard pawnPushes(Square square, int forward, Bitboard doubleStepRank, Bitboard empty) {
+  Bitboard pushes = setMask[square + forward] & empty;
+  if (pushes && (setMask[square] & doubleStepRank)) pushes |= setMask[square + 2 * forward] & empty;
+  return pushes;
+}
+
+// The killers the killer stage handed out, so the later stages leave them out.
+struct KillerTargets {
+  int count = 0;
+  Square from[4];
+  Bitboard to[4];
+
+  Bitboard targetsFrom(Square square) const {
+    Bitboard targets = 0;
+    for (int i = 0; i < count; ++i)
+      if (from[i] == square) targets |= to[i];
+    return targets;
+  }
+};
+
+inline KillerTargets takenKillerTargets(const MovePicker& picker) {
+  KillerTargets killers;
+  for (int slot = 0; slot < 4; ++slot) {
+    if (!picker.killerTaken[slot]) continue;
+    killers.from[killers.count] = getMoveFrom(picker.killerSlots[slot]);
+    killers.to[killers.count] = setMask[getMoveTo(picker.killerSlots[slot])];
+    ++killers.count;
+  }
+  return killers;
+}
+
+// Visits a1-h2, a3-h4, a5-h6, a7-h8 in that order, each group from its highest square
+// down: the order of concatenated 16-bit square lists, without their 5 MiB of table.
+template <typename Visit>
+inline void forEachInChunkOrder(Bitboard set, Visit&& visit) {
+  while (set) {
+    const int shift = std::countr_zero(set) & 48;
+    Bitboard chunk = set & (0xFFFFull << shift);
+    set ^= chunk;
+    do {
+      Square square = 63 - std::countl_zero(chunk);
+      chunk ^= 1ull << square;
+      visit(square);
+    } while (chunk);
+  }
+}
+
+}  // namespace varnholt::board

@@ -1,0 +1,84 @@
+// The move generators behind the MovePicker: captures and promotions (with the attack
+// cache), quiet moves and checking moves keyed by history, and check evasions. Each
+// works on the picker's lists for the picker's position. captureRank and promotionBonus
+// are filled once by initMovegenerationModule (board/movepicker.cpp) and read-only after.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movelist.h"
+#include "board/position.h"
+#include "board/types.h"
+
+namespace varnholt::board {
+
+// Written only by initMovegenerationModule.
+extern int32_t captureRank[16];     // pawn 1 .. king 6, both colours; 0 for codes 0-3
+extern int32_t promotionBonus[16];  // queen 4000, rook -27996, bishop -27997, knight -27998
+
+// Captures and promotions (captures.cpp). Both reset cursor, deferredCount and listCount;
+// the caching one also appends each piece's and the king's target set to the attack cache.
+void generateCapturesAndAttacks(MovePicker& picker);
+void generateCaptures(MovePicker& picker);
+// One capture per target square, inserted in key order.
+void addCaptures(MovePicker& picker, const Position& position, Square origin, Bitboard targets);
+// Per target square: the queen promotion into moveList, the others into deferredList.
+void addPromotions(MovePicker& picker, Square origin, Bitboard targets);
+// Drops the first moveList entry naming the same move; nothing when there is none.
+void removeMoveFromList(MovePicker& picker, Move move);
+// promotionBonus[promotion] + 6 x captureRank of the man on square.
+int getCaptureOrderValue(const int32_t board[64], Square square, int promotion);
+
+// Quiet and checking moves (quiets.cpp, checks.cpp); both need the attack cache of a
+// capture stage of the same picker.
+// Index of the move's history counter: target, piece block, piece counts of both sides.
+int getHistoryIndex(Move move, const Position& position);
+// The history key: the move's counter minus 24000.
+int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move);
+void generateQuietMoves(MovePicker& picker);
+// Checking moves; withCaptures 0 allows only empty targets, 1 also enemy men.
+void generateChecks(MovePicker& picker, int withCaptures);
+
+// Check evasions (evasions.cpp): king moves, captures and blocks, sorted once.
+void generateEvasions(MovePicker& picker);
+// The men of color that can step onto square were it empty (pawns by pushing).
+Bitboard piecesReachingSquare(const Position& position, Square square, Color color);
+
+// Sorted insertion shared by the generators: after the last entry whose key is greater
+// than or equal to the new one, so equal keys keep generation order. Both return the new
+// count.
+inline int insertByScan(Move* list, int count, Move entry) {
+  int key = static_cast<int16_t>(entry >> 16);
+  int at = 0;
+  while (at < count && static_cast<int16_t>(list[at] >> 16) >= key) ++at;
+  for (int i = count; i > at; --i) list[i] = list[i - 1];
+  list[at] = entry;
+  return count + 1;
+}
+inline int insertByBisection(Move* list, int count, Move entry) {
+  int key = static_cast<int16_t>(entry >> 16);
+  // Equal history keys are the rule, so most entries belong at the end.
+  if (count == 0 || static_cast<int16_t>(list[count - 1] >> 16) >= key) {
+    list[count] = entry;
+    return count + 1;
+  }
+  int low = 0, high = count - 1;  // the first entry with a smaller key lies in [low, high]
+  while (low < high) {
+    int middle = (low + high) >> 1;
+    if (static_cast<int16_t>(list[middle] >> 16) >= key)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  for (int i = count; i > low; --i) list[i] = list[i - 1];
+  list[low] = entry;
+  return count + 1;
+}
+
+// The keyed entry word: key in the high half, the move in the low half.
+constexpr inline Move keyedMove(Square from, Square to, int promotion, int key) {
+  return static_cast<Move>(from) | static_cast<Move>(to) << 6 | static_cast<Move>(promotion) << 12 |
+         static_cast<Move>(static_cast<uint32_t>(key) << 16);
+}
+
+}  // namespace varnholt::board

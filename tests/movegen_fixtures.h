@@ -1,0 +1,117 @@
+// Helpers of the move-generation tests: a context set up on a FEN, move text both ways,
+// and draining a picker.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/move.h"
+#include "board/movepicker.h"
+#include "board/position.h"
+#include "search/context.h"
+
+namespace movegen_test {
+
+using namespace varnholt;
+
+// A context on one position with a history table of its own, all killers empty.
+struct Board {
+  std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
+  std::unique_ptr<uint16_t[]> history = std::make_unique<uint16_t[]>(HISTORY_TABLE_SIZE);
+
+  explicit Board(const char* fen) {
+    Position position;
+    board::clearPosition(position);
+    EXPECT_EQ(board::readFen(fen, position), 0) << fen;
+    board::derivePositionState(position);
+    *context = SearchContext{};
+    context->position = position;
+    context->rootPosition = position;
+    context->historyTable = history.get();
+    for (PlyRecord& record : context->plyRecords)
+      for (uint32_t& killer : record.killers) killer = NO_MOVE;
+  }
+  Position& position() { return context->position; }
+  uint32_t* killers() { return context->plyRecords[context->ply].killers; }
+};
+
+inline Move parseMove(const std::string& text) {
+  auto square = [&](int at) { return (text[at] - 'a') + 8 * (text[at + 1] - '1'); };
+  int promotion = 0;
+  if (text.size() > 4) {
+    switch (text[4]) {
+      case 'q': promotion = QUEEN; break;
+      case 'r': promotion = ROOK; break;
+      case 'b': promotion = BISHOP; break;
+      case 'n': promotion = KNIGHT; break;
+      default: ADD_FAILURE() << "bad promotion in " << text;
+    }
+  }
+  return board::packMove(square(0), square(2), promotion);
+}
+
+inline std::string moveText(Move move) {
+  std::string text;
+  for (Square square : {board::getMoveFrom(move), board::getMoveTo(move)}) {
+    text += static_cast<char>('a' + fileOf(square));
+    text += static_cast<char>('1' + rankOf(square));
+  }
+  switch (board::getMovePromotion(move)) {
+    case QUEEN: text += 'q'; break;
+    case ROOK: text += 'r'; break;
+    case BISHOP: text += 'b'; break;
+    case KNIGHT: text += 'n'; break;
+    default: break;
+  }
+  return text;
+}
+
+inline std::vector<std::string> texts(const Move* moves, int count) {
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) result.push_back(moveText(moves[i]));
+  return result;
+}
+
+inline std::vector<Move> drain(MovePicker& picker) {
+  std::vector<Move> moves;
+  for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
+    moves.push_back(move);
+    if (moves.size() > 1000) {
+      ADD_FAILURE() << "picker does not end";
+      break;
+    }
+  }
+  return moves;
+}
+
+// Every legal move, found without the generators: each from-to pair (and promotion) is
+// put to the legality test.
+inline std::vector<Move> bruteForceLegalMoves(const Position& position) {
+  std::vector<Move> moves;
+  for (Square from = 0; from < 64; ++from)
+    for (Square to = 0; to < 64; ++to)
+      for (int promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
+        Move move = board::packMove(from, to, promotion);
+        if (board::isLegalMove(position, move)) moves.push_back(move);
+      }
+  return moves;
+}
+
+inline std::vector<Move> bruteForcePseudoLegalMoves(const Position& position) {
+  std::vector<Move> moves;
+  for (Square from = 0; from < 64; ++from)
+    for (Square to = 0; to < 64; ++to)
+      for (int promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
+        Move move = board::packMove(from, to, promotion);
+        if (board::isPseudoLegalMove(position, move)) moves.push_back(move);
+      }
+  return moves;
+}
+
+}  // namespace movegen_test
