@@ -7,6 +7,7 @@
 #include <set>
 
 #include "board/attacks.h"
+#include "board/move.h"
 #include "board/makemove.h"
 #include "board/movepicker.h"
 #include "search/context.h"
@@ -86,14 +87,16 @@ struct MateCase {
 // Every mate of these positions within mateDepth has the same length, so the mate
 // search appends every winning first move in each iteration that reaches it.
 const MateCase MATE_CASES[] = {
-    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1},          // back rank
-    {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", 1},                // several queen mates
+    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1},                               // back rank
+    {"7k/8/6K1/8/8/8/8/RR6 w - - 0 1", 1},                                     // two rook mates
     {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 1},  // Qxf7
-    {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 2},
-    {"6k1/8/6K1/8/8/8/8/1Q6 w - - 0 1", 2},
+    {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 2},                                     // only Kf7
+    {"7k/8/8/6K1/8/8/8/Q7 w - - 0 1", 2},                                      // Kg6 or Kh6
     {"7k/8/8/6K1/8/8/8/5R2 w - - 0 1", 3},
-    {"8/8/8/8/8/5k2/8/4K2R b - - 0 1", 2},                // Black to move, no mate
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2},  // no mate
+    {"5r2/8/8/8/6k1/8/8/7K b - - 0 1", 3},                                     // the same for Black
+    {"7k/7p/5K2/8/8/8/8/6R1 w - - 0 1", 3},
+    {"7k/8/7K/8/8/8/8/6B1 w - - 0 1", 3},                                      // no mate
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2},            // no mate
 };
 
 }  // namespace
@@ -102,6 +105,7 @@ TEST(MateSearch, WinningFirstMovesMatchBruteForce) {
   for (const MateCase& test : MATE_CASES) {
     SCOPED_TRACE(test.fen);
     std::map<uint16_t, int> expected = bruteForceWinners(test.fen, test.mateDepth);
+    for (auto [move, length] : expected) ASSERT_EQ(length, expected.begin()->second) << "mixed mate lengths";
     auto fixture = makeFixture(test.fen);
     runMateSearch(fixture->context, &fixture->mateList, test.mateDepth);
 
@@ -149,45 +153,31 @@ TEST(MateSearch, OutOfRangeDepthsRunCleanly) {
     EXPECT_EQ(fixture->context.iteration, depth > 0 ? 2 * MAX_MATE_DEPTH - 1 : -7);
     EXPECT_EQ(fixture->context.state, STATE_STOP);
   }
-  // The deepest accepted search still finds a mate in 1 in every iteration.
-  auto fixture = makeFixture("k7/8/1K6/8/8/8/8/6Q1 w - - 0 1");
-  fixture->context.position.halfMoveClock = 0;
-  runMateSearch(fixture->context, &fixture->mateList, 2);
-  EXPECT_GT(fixture->mateList.listCount, 0);
 }
 
 TEST(MateSearch, HalfMoveClockBeyondTheKeyHistory) {
   // A clock of 150 asks for 74 keys behind each node; the scan must stop at the first.
-  auto fixture = makeFixture("7k/8/5K2/8/8/8/8/6R1 w - 150 90");
+  auto fixture = makeFixture("7k/8/5K2/8/8/8/8/6R1 w - - 150 90");
   ASSERT_EQ(fixture->context.position.halfMoveClock, 150);
   runMateSearch(fixture->context, &fixture->mateList, 2);
   EXPECT_GT(fixture->mateList.listCount, 0);
 }
 
 TEST(MateSearch, RepetitionInsideTheSearchScoresZero) {
-  // The position after 1...Kg8 2.Kf6 stood in the game two moves before the root; with a
-  // clock of 4 the defender may repeat it at ply 4 instead of being mated.
-  auto fixture = makeFixture("7k/8/5K2/8/8/8/8/6R1 w - - 0 1");
+  auto fixture = makeFixture("7k/8/5K2/8/8/8/8/6R1 w - - 2 1");
   SearchContext& context = fixture->context;
-  ASSERT_EQ(board::makeMove(context, board::packMove(F6, G6, 0)), 0);
-  ASSERT_EQ(board::makeMove(context, board::packMove(H8, G8, 0)), 0);
-  uint64_t repeated = context.position.hashValue;
-  board::unmakeMove(context);
-  board::unmakeMove(context);
-  context.position.halfMoveClock = 4;
-  context.keyHistory[GAME_HISTORY_KEYS + 2 - 4] = repeated;
-  // Searching 1.Kg6 from the root: at ply 2 the key equals entry 98, 4 plies back.
-  uint16_t history[HISTORY_TABLE_SIZE] = {};
-  context.historyTable = history;
+  context.drawScore[WHITE] = context.drawScore[BLACK] = 5;
+  board::makeMove(context, board::packMove(F6, G6, 0));
+  board::makeMove(context, board::packMove(H8, G8, 0));
+  ASSERT_EQ(context.position.halfMoveClock, 4);
   PvLine line;
-  board::saveUndoRecord(context);
-  board::makeMoveBySide(context, board::packMove(F6, G6, 0));
-  board::saveUndoRecord(context);
-  board::makeMoveBySide(context, board::packMove(H8, G8, 0));
+  // From here White mates in two (Rf1 Kh8 Rf8)...
+  EXPECT_EQ(searchMate(context, -MATE_VALUE, MATE_VALUE, 2, 3, &line), MATE_VALUE - 5);
+  EXPECT_EQ(line.length, 3);
+  // ...unless the position already stood four plies before, which the clock reaches.
+  context.keyHistory[GAME_HISTORY_KEYS + 2 - 4] = context.position.hashValue;
   resetHashTable(*context.hashTable);
-  EXPECT_EQ(searchMate(context, -30000, 30000, 2, 3, &line), 0);
-  board::unmakeMove(context);
-  board::unmakeMove(context);
+  EXPECT_EQ(searchMate(context, -MATE_VALUE, MATE_VALUE, 2, 3, &line), 0);
 }
 
 TEST(MateSearch, LegalReplyToCheck) {
@@ -196,31 +186,32 @@ TEST(MateSearch, LegalReplyToCheck) {
     int expected;
   };
   const ReplyCase cases[] = {
-      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0},         // mated: the queen is guarded
-      {"7k/6Q1/8/8/8/8/8/6K1 b - - 0 1", 1},         // the king takes the queen
-      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 0},      // back-rank mate
-      {"R5k1/5ppp/8/8/8/8/8/4r1K1 b - - 0 1", 1},    // the rook blocks on e8
-      {"R5k1/4bppp/8/8/8/8/8/6K1 b - - 0 1", 1},     // the bishop blocks on f8
-      {"R3r1k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 1},    // the rook takes the checker
-      {"R3r1k1/5ppp/8/8/8/8/4R3/6K1 b - - 0 1", 0},  // that rook is pinned
-      {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", 0},       // smothered
-      {"7k/6pp/6N1/8/8/8/8/6K1 b - - 0 1", 1},       // the pawn takes the knight
-      {"4k3/8/8/8/8/8/8/R3K2R b - - 0 1", 1},        // plenty of squares... not in check, still 1
-      {"8/8/8/8/3Pp3/8/8/k1K4Q b - d3 0 1", 0},      // checked by the queen along the rank
-      {"8/8/8/2k5/3Pp3/8/8/2K5 b - d3 0 1", 1},      // pawn check answered en passant or by the king
-      {"8/8/8/8/2kPp3/8/1Q6/2K5 b - d3 0 1", 1},     // exd3 en passant removes the checking pawn
-      {"4R1k1/5ppp/8/8/8/8/8/3Q2K1 b - - 0 1", 0},   // double line, no block
-      {"6k1/5ppp/8/8/8/8/1B6/R5K1 b - - 0 1", 1},    // not in check: the king may step
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 0},                // the queen is guarded
+      {"7k/6Q1/8/8/8/8/8/6K1 b - - 0 1", 1},                // the king takes the queen
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 0},             // back rank
+      {"R5k1/5ppp/8/8/8/8/4r3/6K1 b - - 0 1", 1},           // the rook blocks on e8
+      {"R5k1/4bppp/8/8/8/8/8/6K1 b - - 0 1", 1},            // the bishop blocks on f8
+      {"R5k1/r4ppp/8/8/8/8/8/6K1 b - - 0 1", 1},            // the rook takes the checker
+      {"R5k1/6pp/3N4/3q4/8/8/8/6K1 b - - 0 1", 1},          // the queen takes or blocks
+      {"R5k1/6pp/3N4/3q4/2B5/8/8/6K1 b - - 0 1", 0},        // ...but it is pinned
+      {"6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", 0},              // smothered
+      {"7k/6pp/6N1/8/8/8/8/6K1 b - - 0 1", 1},              // the pawn takes the knight
+      {"3rR2k/6pp/6N1/8/8/8/8/6K1 b - - 0 1", 0},           // double check: captures do not help
+      {"7k/5p1p/8/8/8/8/8/B1K3R1 b - - 0 1", 1},            // f7f6 blocks
+      {"7k/7p/8/8/8/8/8/B1K3R1 b - - 0 1", 0},
+      {"k7/p2p4/8/8/8/8/8/1R4KB b - - 0 1", 1},             // d7d5 blocks
+      {"1RB5/3Q4/8/k7/1Pp5/P7/8/7K b - b3 0 1", 1},         // only cxb3 en passant
+      {"1RB5/3Q4/8/k7/1P6/P7/8/7K b - - 0 1", 0},
   };
   for (const ReplyCase& test : cases) {
     SCOPED_TRACE(test.fen);
     auto fixture = makeFixture(test.fen);
     const Position& position = fixture->context.position;
-    if (board::isSideToMoveNotInCheck(position)) continue;  // only checks are asked about
+    ASSERT_FALSE(board::isSideToMoveNotInCheck(position));
     MoveList list;
     board::generateLegalMoveList(fixture->context, list);
-    EXPECT_EQ(hasLegalReply(position), list.listCount > 0 ? 1 : 0);
     EXPECT_EQ(hasLegalReply(position), test.expected);
+    EXPECT_EQ(hasLegalReply(position), list.listCount > 0 ? 1 : 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "board/attacks.h"
+#include "board/move.h"
 #include "search/context.h"
 #include "search/hashtable.h"
 #include "search/job.h"
