@@ -14,7 +14,7 @@
 namespace varnholt::board {
 
 // Start of the history counters of piece in this position: the piece's block, then the
-// sub-block of both sides' piece counts (king included, pawns not, capped at 8).
+// sub-block of each side's pieces other than king and pawns, counted up to 7.
 inline int historyCountBlock(const Position& position) {
   int white = std::min(position.numberOfPieces[WHITE] - position.numberOfPawns[WHITE] - 1, 7);
   int black = std::min(position.numberOfPieces[BLACK] - position.numberOfPawns[BLACK] - 1, 7);
