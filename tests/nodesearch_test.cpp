@@ -29,9 +29,10 @@ std::unique_ptr<SearchContext> nodeAtPlyOne(const char* fen) {
   return context;
 }
 
-int search(SearchContext& context, int depth, Move excluded = NO_MOVE, int alpha = -MATE_VALUE, int beta = MATE_VALUE) {
+int search(SearchContext& context, int depth, Move excluded = NO_MOVE, int alpha = -MATE_VALUE, int beta = MATE_VALUE,
+           bool pvNode = true) {
   PvLine pv;
-  return search::searchAlphaBeta(context, alpha, beta, 1, depth, true, false, &pv, excluded);
+  return search::searchAlphaBeta(context, alpha, beta, 1, depth, pvNode, false, &pv, excluded);
 }
 
 int quiesce(SearchContext& context, int depth = 0, int alpha = -MATE_VALUE, int beta = MATE_VALUE) {
@@ -101,6 +102,40 @@ TEST(NodeSearch, QuiescenceStandsPatAndTakesHangingMen) {
   EXPECT_LT(standPat, -800);
   EXPECT_GT(quiesce(*hanging, 0), standPat + 800);
   EXPECT_GT(quiesce(*hanging, -2), standPat + 800);
+}
+
+TEST(NodeSearch, TranspositionTableCuts) {
+  struct Case {
+    int storedValue;
+    int bound;
+    int depth;
+    int alpha;
+    int beta;
+    bool pvNode;
+    int expected;  // NO_VALUE: searched, not cut
+  };
+  const Case cases[] = {
+      {1234, search::BOUND_EXACT, 6, -MATE_VALUE, MATE_VALUE, false, 1234},
+      {1234, search::BOUND_EXACT, 7, -MATE_VALUE, MATE_VALUE, false, NO_VALUE},  // depth byte 6 is too shallow
+      {1234, search::BOUND_EXACT, 6, -MATE_VALUE, MATE_VALUE, true, NO_VALUE},   // never on the principal variation
+      {500, search::BOUND_LOWER, 6, 399, 400, false, 500},
+      {500, search::BOUND_LOWER, 6, 599, 600, false, NO_VALUE},
+      {29950, search::BOUND_LOWER, 6, 399, 400, false, 400},    // a mate bound cuts at beta
+      {-500, search::BOUND_UPPER, 6, -400, -399, false, -500},
+      {-500, search::BOUND_UPPER, 6, -600, -599, false, NO_VALUE},
+      {-29950, search::BOUND_UPPER, 6, -400, -399, false, -400},  // ... and at alpha
+  };
+  for (const Case& c : cases) {
+    auto context = nodeAtPlyOne("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    search::storeHashEntry(search::sharedHashTable, context->position.hashValue, c.storedValue, 6, NO_MOVE, c.bound);
+    int value = search(*context, c.depth, NO_MOVE, c.alpha, c.beta, c.pvNode);
+    if (c.expected != NO_VALUE) {
+      EXPECT_EQ(value, c.expected) << c.storedValue << " at depth " << c.depth;
+      EXPECT_EQ(context->nodeCount, 1u);
+    } else {
+      EXPECT_GT(context->nodeCount, 1u) << c.storedValue << " at depth " << c.depth;
+    }
+  }
 }
 
 }  // namespace
