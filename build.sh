@@ -39,7 +39,7 @@ configure_and_build() {  # directory, cmake arguments...
 
 configure_and_build build -DCMAKE_BUILD_TYPE=Release
 configure_and_build build/i386 -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_I386=ON
-for program in build/i386/varnholt32 build/i386/bench/*32; do
+for program in build/i386/varnholt32 build/i386/bench/*32 build/bench/varnholt-bench; do
   [ -x "$program" ] && cp "$program" build/
 done
 

@@ -106,10 +106,11 @@ struct BenchPosition {
 // The start position first: its depth-6 walk is the figure to watch.
 constexpr BenchPosition BENCH_POSITIONS[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5},
-    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 5},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4},
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -123,8 +124,7 @@ void runBench() {
     double seconds = 0;
     for (const BenchPosition& bench : BENCH_POSITIONS) {
       setUpContext(bench.fen);
-      // The legal-list walker is far slower; one ply less keeps the run short.
-      int depth = picker ? bench.depth : bench.depth - 1;
+      const int depth = bench.depth;
       auto start = std::chrono::steady_clock::now();
       uint64_t nodes = walkTree(picker, depth);
       double elapsed = secondsSince(start);

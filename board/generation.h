@@ -14,7 +14,7 @@
 namespace varnholt::board {
 
 // Start of the history counters of piece in this position: the piece's block, then the
-// sub-block of both sides' piece counts (king included, pawns not, capped at 8).
+// sub-block of each side's pieces other than king and pawns, counted up to 7.
 inline int historyCountBlock(const Position& position) {
   int white = std::min(position.numberOfPieces[WHITE] - position.numberOfPawns[WHITE] - 1, 7);
   int black = std::min(position.numberOfPieces[BLACK] - position.numberOfPawns[BLACK] - 1, 7);
@@ -34,11 +34,13 @@ inline Bitboard pawnPushes(Square square, int forward, Bitboard doubleStepRank, 
 // The killers the killer stage handed out, so the later stages leave them out.
 struct KillerTargets {
   int count = 0;
+  Bitboard origins = 0;
   Square from[4];
   Bitboard to[4];
 
   Bitboard targetsFrom(Square square) const {
     Bitboard targets = 0;
+    if (!(origins & setMask[square])) return targets;
     for (int i = 0; i < count; ++i)
       if (from[i] == square) targets |= to[i];
     return targets;
@@ -50,6 +52,7 @@ inline KillerTargets takenKillerTargets(const MovePicker& picker) {
   for (int slot = 0; slot < 4; ++slot) {
     if (!picker.killerTaken[slot]) continue;
     killers.from[killers.count] = getMoveFrom(picker.killerSlots[slot]);
+    killers.origins |= setMask[killers.from[killers.count]];
     killers.to[killers.count] = setMask[getMoveTo(picker.killerSlots[slot])];
     ++killers.count;
   }

@@ -15,7 +15,7 @@ struct AttackCacheEntry {
 };
 
 struct MovePicker {
-  Position* position;  // read only, except that the exchange test restores what it changes
+  Position* position;  // only read; the exchange test changes it briefly and restores it
   uint32_t* killerSlots;  // the node's four PlyRecord killers, or null
   Move hashMove;
   Move moveList[MAX_MOVES];

@@ -43,7 +43,7 @@ void generateQuietMoves(MovePicker& picker) {
   for (int i = 0; i < picker.attackCacheCount; ++i) {
     const Square square = picker.attackCache[i].square;
     Bitboard targets = picker.attackCache[i].targets & empty;
-    if (killers.count) targets &= ~killers.targetsFrom(square);
+    targets &= ~killers.targetsFrom(square);
     if (!targets) continue;
     const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     forEachInChunkOrder(targets, [&](Square target) {

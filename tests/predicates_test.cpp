@@ -2,7 +2,10 @@
 // piece mobility with pins, checking moves and threat connections.
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
+#include "board/makemove.h"
 #include "board/move.h"
+#include "board/movepicker.h"
 #include "board_fixtures.h"
 #include "search/predicates.h"
 
@@ -156,6 +159,34 @@ TEST(SearchPredicates, MoveAddressesThreat) {
     EXPECT_EQ(moveAddressesThreat(c.move, c.threat, position), c.expected) << c.fen;
     EXPECT_TRUE(position == before) << "the exchange test must restore the position";
   }
+}
+
+// Every legal move of the perft positions and of the positions one move later: the
+// prediction made on the board before the move agrees with the position after it.
+void expectCheckPredictions(SearchContext& context, int plies, int& movesSeen) {
+  MoveList list;
+  board::generateLegalMoveList(context, list);
+  for (int i = 0; i < list.listCount; ++i) {
+    Move move = list.moveList[i];
+    int predicted = moveGivesCheck(context.position, move);
+    board::makeMove(context, move);
+    int actual = board::isSideToMoveNotInCheck(context.position) ? 0 : 1;
+    EXPECT_EQ(predicted, actual) << varnholt::testing::fenOf(context.rootPosition) << " move " << (move & 0xFFFF);
+    ++movesSeen;
+    if (plies > 1) expectCheckPredictions(context, plies - 1, movesSeen);
+    board::unmakeMove(context);
+  }
+}
+
+TEST(SearchPredicates, MoveGivesCheckAgreesWithMakingTheMove) {
+  static uint16_t historyTable[HISTORY_TABLE_SIZE];
+  int movesSeen = 0;
+  for (const auto& epd : varnholt::testing::loadPerftPositions()) {
+    auto context = varnholt::testing::makeContext(readPosition(varnholt::testing::withClocks(epd.fen)));
+    context->historyTable = historyTable;
+    expectCheckPredictions(*context, 2, movesSeen);
+  }
+  EXPECT_GT(movesSeen, 10000);
 }
 
 }  // namespace
