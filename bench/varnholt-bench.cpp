@@ -1,7 +1,8 @@
 // The search benchmark: a fixed set of positions, each searched from a new game for a
 // fixed number of iterations. On one thread the total node count is the search's
 // signature, which changes only when search or evaluation behaviour does;
-// "--check FILE" compares it with the expected value kept in FILE.
+// "--check FILE" compares it with the expected value kept in FILE. With more threads
+// the counts vary from run to run.
 //   varnholt-bench [--threads N] [--iterations N] [--check FILE]
 #include <chrono>
 #include <cinttypes>
@@ -13,7 +14,9 @@
 #include "protocol/startup.h"
 #include "search/context.h"
 #include "search/hashtable.h"
+#include "search/job.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -96,6 +99,20 @@ uint64_t searchOnOneThread(const char* fen) {
   return benchContext.nodeCount;
 }
 
+// Through the thread starter: the slots bring their own caches, and thread 0 (which
+// carries the receiver) stops the others when it ends.
+uint64_t searchOnThreads(const char* fen, int threads) {
+  static SearchJob job;
+  prepareContext(fen);
+  search::setThreadCount(threads);
+  search::storeRelaxed(search::newGameFlag, uint8_t{1});
+  job.type = JOB_SEARCH;
+  job.context = &benchContext;
+  search::startSearchThreads(job);
+  search::waitForSearchThreads();
+  return job.nodeTotal;
+}
+
 int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -130,8 +147,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (threads != 1) {
-    std::fprintf(stderr, "only one thread is supported\n");
+  if (threads < 1 || threads > MAX_THREADS) {
+    std::fprintf(stderr, "--threads takes 1 to %d\n", MAX_THREADS);
+    return 2;
+  }
+  if (threads > 1 && checkFile != nullptr) {
+    std::fprintf(stderr, "the node signature is defined for one thread only\n");
     return 2;
   }
   if (benchIterations < 1) benchIterations = 1;
@@ -141,7 +162,7 @@ int main(int argc, char** argv) {
   int64_t totalMs = 0;
   for (int i = 0; i < POSITION_COUNT; ++i) {
     int64_t start = nowMs();
-    uint64_t nodes = searchOnOneThread(BENCH_POSITIONS[i]);
+    uint64_t nodes = threads == 1 ? searchOnOneThread(BENCH_POSITIONS[i]) : searchOnThreads(BENCH_POSITIONS[i], threads);
     int64_t ms = nowMs() - start;
     totalNodes += nodes;
     totalMs += ms;
