@@ -57,7 +57,7 @@ inline int searchChild(SearchContext& context, int alpha, int beta, int depth, b
 int searchLaterRootMove(SearchContext& context, PvLine* childPv, Move* entry, int alpha, int depth) {
   int value = searchChild(context, alpha, alpha + 1, depth, false, childPv);
   if (value <= alpha) return value;
-  context.resultUnsettled = 1;
+  storeRelaxed(context.resultUnsettled, uint8_t{1});
   value = searchChild(context, alpha, alpha + 1, depth, true, childPv);
   if (value <= alpha) return value;
   return searchRootAspiration(context, childPv, entry, alpha, depth, value);
@@ -72,7 +72,7 @@ int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntr
   int fails = 0;
   for (;;) {
     int value = searchChild(context, low, high, depth, true, childPv);
-    if (value < context.prevIterationValue - UNSETTLED_DROP) context.resultUnsettled = 1;
+    if (value < context.prevIterationValue - UNSETTLED_DROP) storeRelaxed(context.resultUnsettled, uint8_t{1});
     if (value <= alpha) return NO_VALUE;
     if (value >= high) recordRootBestMove(context, rootEntry, value, childPv);
     else if (value > low) return value;
@@ -118,7 +118,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   context.lastCheckMs = context.startMs + 1;
   context.tbHits = 0;
   context.pvLinesPrinted = 0;
-  context.timeUp = 0;
+  storeRelaxed(context.timeUp, uint8_t{0});
 
   MoveList rootList;
   generateLegalMoveList(context, rootList);
@@ -137,7 +137,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   for (int iteration = 1;; ++iteration) {
     context.bestMoveChanged = 0;
     context.iteration = iteration;
-    context.resultUnsettled = 0;
+    storeRelaxed(context.resultUnsettled, uint8_t{0});
     context.selDepth = iteration;
     for (int k = 0; k < rootList.listCount; ++k) setMoveScore(&rootList.moveList[k], -MATE_VALUE - 1 - k);
 
@@ -163,7 +163,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
         value = searchChild(context, -MATE_VALUE, MATE_VALUE, depth, true, &childPv);
       } else if (best == NO_VALUE) {
         value = searchRootAspiration(context, &childPv, entry, alpha, depth, context.prevIterationValue);
-        if (value < context.prevIterationValue - UNSETTLED_DROP) context.resultUnsettled = 1;
+        if (value < context.prevIterationValue - UNSETTLED_DROP) storeRelaxed(context.resultUnsettled, uint8_t{1});
       } else {
         value = searchLaterRootMove(context, &childPv, entry, alpha, depth);
       }
@@ -179,7 +179,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
           if (value >= MATE_VALUE && iteration > 1) break;
         }
       }
-      context.resultUnsettled = best < context.prevIterationValue - UNSETTLED_DROP ? 1 : 0;
+      storeRelaxed(context.resultUnsettled, static_cast<uint8_t>(best < context.prevIterationValue - UNSETTLED_DROP));
       ++context.rootMoveNumber;
     }
 
@@ -216,7 +216,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     if (isStopped(context)) break;
     if (context.limitMs != 0 && elapsed >= budget) {
       if (!loadRelaxed(context.ponderMode)) break;
-      context.timeUp = 1;
+      storeRelaxed(context.timeUp, uint8_t{1});
     }
     if (value <= iteration - MATE_VALUE || value >= MATE_VALUE - iteration) break;
     if (iteration == MAX_ITERATIONS) break;
@@ -225,7 +225,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       break;
   }
 
-  context.timeUp = 1;
+  storeRelaxed(context.timeUp, uint8_t{1});
   storeRelaxed(context.state, STATE_STOP);
   HashTable& table = *context.hashTable;
   storeRelaxed(table.age, static_cast<uint8_t>((loadRelaxed(table.age) + 1) % 16));
