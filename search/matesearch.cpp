@@ -109,6 +109,8 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
   Move bestMove = NO_MOVE;
   line->length = 0;
 
+  // A stopped search unwinds at once; the root drops the unfinished iteration.
+  if (loadRelaxed(context.stopRequest)) return 0;
   if (isRepetition(context, ply)) return 0;
 
   Move hashMove = NO_MOVE;
@@ -202,6 +204,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     }
     int value = -searchMate(context, -beta, -alpha, 1, depth - 1, &child);
     board::unmakeMove(context);
+    if (loadRelaxed(context.stopRequest)) break;
 
     if (value < best) continue;
     context.pvValue = value;
@@ -235,7 +238,8 @@ void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth) {
   mateList->listCount = 0;
   clearHistoryTable(context);
 
-  for (int i = 1; i <= depthLimit; ++i) {
+  // Without a stop every iteration runs; "stop" ends the search after the last complete one.
+  for (int i = 1; i <= depthLimit && !loadRelaxed(context.stopRequest); ++i) {
     context.iteration = 2 * i - 1;
     searchMateRoot(context, MATE_VALUE - 2 * i, MATE_VALUE + 1 - 2 * i, 2 * i - 1, mateList);
   }

@@ -1,6 +1,7 @@
 // The mate search: can the side to move mate in at most N moves, and with which first
 // moves. It counts whole plies, stores that count in the context's transposition table
-// (which it resets first) and never evaluates, polls the clock or reads a stop request.
+// (which it resets first) and never evaluates or polls the clock. It reads the stop
+// request only so that "stop" can end a deep search; otherwise every iteration runs.
 // It owns no tables; the history table it ages is the context's.
 #pragma once
 
