@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "tests/scratch_dir.h"
 
@@ -28,13 +29,14 @@ RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const s
 
 TEST(Program, ProtocolModeEndsWithZeroAndTruncatesTheLog) {
   ScratchDir dir(false);
-  const char* inputs[] = {"quit\n", "", "isready\nquit\nnever read\n", "no newline at the end"};
-  for (const char* input : inputs) {
+  const std::pair<const char*, const char*> runs[] = {
+      {"quit\n", ""}, {"", ""}, {"isready\nquit\nnever read\n", "readyok\n"}, {"no newline at the end", ""}};
+  for (const auto& [input, output] : runs) {
     SCOPED_TRACE(input);
     writeWholeFile(dir.file("varnholt.log"), "left over from an earlier run\n");
     RunResult run = runEngine(dir, "", input);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.output, output);
     EXPECT_TRUE(fileExists(dir.file("varnholt.log")));
     EXPECT_EQ(readWholeFile(dir.file("varnholt.log")), "");
   }

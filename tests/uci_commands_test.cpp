@@ -1,0 +1,164 @@
+// Command handlers driven in-process (option setters, new-game detection, the game that
+// "position" builds) and the texts of the search reports.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "board/fen.h"
+#include "board/move.h"
+#include "protocol/parameters.h"
+#include "protocol/uci.h"
+#include "search/hashtable.h"
+#include "search/search.h"
+#include "search/threads.h"
+
+namespace varnholt::protocol {
+namespace {
+
+void handle(const std::string& text) {
+  std::string line = text;
+  ASSERT_EQ(handleUciLine(line.data()), 0) << text;
+}
+
+std::string currentFen() {
+  auto context = std::make_unique<SearchContext>();
+  games::prepareSearchPosition(*context, protocolState.game);
+  char fen[board::FEN_MAX_LENGTH + 1];
+  board::writeFen(context->position, fen);
+  return fen;
+}
+
+TEST(UciCommands, OptionSettersClampTheirValues) {
+  struct Case {
+    const char* line;
+    const int32_t* field;
+    int32_t value;
+  };
+  EvaluationParameters& parameters = evaluationParameters;
+  const Case cases[] = {
+      {"setoption name Threat Limit value 0", &parameters.threatLimit, 20},
+      {"setoption name Threat Limit value 5000", &parameters.threatLimit, 1100},
+      {"setoption name Threat Limit value 700", &parameters.threatLimit, 700},
+      {"setoption name Threat Limit value -4", &parameters.threatLimit, 1},
+      {"setoption name Value Pawn Opening value 200", &parameters.pawnOpening, 96},
+      {"setoption name Value Pawn Opening value 0", &parameters.pawnOpening, 88},
+      {"setoption name Value Pawn Opening value 80", &parameters.pawnOpening, 80},
+      {"setoption name Value Bishop pair Endgame value 1", &parameters.bishopPairEndgame, 60},
+      {"setoption name Value Queen Endgame value 99999999999", &parameters.queenEndgame, 1232},
+      {"setoption name value pawn opening value 90", &parameters.pawnOpening, 80},  // names are exact
+      {"setoption name Value Pawn Opening  value 90", &parameters.pawnOpening, 80},
+  };
+  for (const Case& c : cases) {
+    handle(c.line);
+    EXPECT_EQ(*c.field, c.value) << c.line;
+  }
+  evaluationParameters = DEFAULT_EVALUATION_PARAMETERS;
+
+  for (const auto& [line, count] : {std::pair{"setoption name Number Of Threads value 0", 1},
+                                    std::pair{"setoption name Number Of Threads value 3", 3},
+                                    std::pair{"setoption name Number Of Threads value 9", 4},
+                                    std::pair{"setoption name Number Of Threads value 1", 1}}) {
+    handle(line);
+    EXPECT_EQ(search::threadCount, count) << line;
+  }
+
+  // "Hash" takes the largest power of two not above the request, at least 8 MB.
+  for (const auto& [line, sizeLog2] : {std::pair{"setoption name Hash value 3", 19},
+                                       std::pair{"setoption name Hash value -7", 19},
+                                       std::pair{"setoption name Hash value 100", 22},
+                                       std::pair{"setoption name Hash value 16", 20}}) {
+    handle(line);
+    EXPECT_EQ(search::sharedHashTable.sizeLog2, sizeLog2) << line;
+    EXPECT_NE(search::sharedHashTable.entries, nullptr);
+  }
+  search::setHashSizeMb(4);
+}
+
+TEST(UciCommands, ShorterMoveListsStartNewGames) {
+  struct Step {
+    const char* line;
+    int newGame;
+  };
+  const Step steps[] = {
+      {"position startpos moves e2e4 e7e5 g1f3", 1},  // the first list always counts
+      {"position startpos moves e2e4 e7e5", 0},       // one shorter: a take-back
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6", 0},
+      {"position startpos moves e2e4 e7e5", 1},       // two shorter
+      {"position startpos", 0},                       // no list: nothing known
+      {"position startpos moves e2e4 e7e5 g1f3", 0},
+      {"ucinewgame", 1},
+      {"position startpos moves", 1},  // an empty list after three moves
+  };
+  previousMoveCount = 1000;
+  protocolState.mainContext.prevSearchValue = 55;
+  for (const Step& step : steps) {
+    search::newGameFlag = 0;
+    handle(step.line);
+    EXPECT_EQ(search::newGameFlag, step.newGame) << step.line;
+    if (step.newGame) {
+      EXPECT_EQ(protocolState.mainContext.prevSearchValue, 0) << step.line;
+      protocolState.mainContext.prevSearchValue = 55;
+    }
+  }
+  search::newGameFlag = 0;
+}
+
+TEST(UciCommands, PositionBuildsTheGameAndStopsAtTheFirstBadMove) {
+  handle("position startpos moves e2e4 e7e5");
+  EXPECT_EQ(currentFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+  handle("position startpos moves e2e4  \t e7e5 E2E4 g1f3");
+  EXPECT_EQ(currentFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+  handle("position startpos moves e2e4 e7e5 g1f4 g1f3");
+  EXPECT_EQ(currentFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+  handle("position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8N e8d7");
+  EXPECT_EQ(currentFen(), "N7/3k4/8/8/8/8/8/4K3 w - - 1 2");
+  handle("position   fen   4k3/8/8/8/8/8/8/R3K3 w Q - 0 1   ");
+  EXPECT_EQ(currentFen(), "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+
+  // Refused positions leave the game as it was.
+  for (const char* refused : {"position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "position fen",
+                              "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "position fen nonsense"}) {
+    handle(refused);
+    EXPECT_EQ(currentFen(), "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1") << refused;
+  }
+  handle("position fen " + std::string(300, 'K'));
+  EXPECT_EQ(currentFen(), "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+  handle("position startpos");
+  search::newGameFlag = 0;
+}
+
+}  // namespace
+}  // namespace varnholt::protocol
+
+namespace varnholt::protocol {
+namespace {
+
+TEST(UciReports, ScoreAndMoveTexts) {
+  const std::pair<int, const char*> scores[] = {
+      {29999, "mate 1"}, {29997, "mate 2"},   {29998, "mate 1"},      {-29998, "mate -1"}, {-29995, "mate -2"},
+      {29500, "cp 29500"}, {-29500, "cp -29500"}, {29501, "mate 250"}, {0, "cp 0"},         {-35, "cp -35"},
+  };
+  for (const auto& [value, text] : scores) {
+    char out[UCI_SCORE_TEXT_SIZE];
+    formatUciScore(value, out);
+    EXPECT_STREQ(out, text) << value;
+  }
+  const std::pair<Move, const char*> moves[] = {
+      {board::packMove(E2, E4, 0), "e2e4"},
+      {board::packMove(E7, E8, KNIGHT), "e7e8n"},
+      {board::packMove(B2, A1, QUEEN), "b2a1q"},
+      {board::packMove(G7, G8, ROOK), "g7g8r"},
+      {board::packMove(C2, C1, BISHOP), "c2c1b"},
+      {board::packMoveWithValue(A1, H8, 0, -123), "a1h8"},
+  };
+  for (const auto& [move, text] : moves) {
+    char out[8];
+    formatMoveCoordinate(move, out);
+    EXPECT_STREQ(out, text);
+  }
+}
+
+}  // namespace
+}  // namespace varnholt::protocol
