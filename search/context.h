@@ -58,7 +58,9 @@ struct PlyRecord {
   uint8_t evalValid;
 };
 
-struct SearchContext {
+// Cache-line aligned so that the thread slots, which lie side by side, share no line: the
+// stop flag a thread polls at every node must not sit beside the next slot's ply counter.
+struct alignas(64) SearchContext {
   int32_t ply;
   int32_t iteration;
   int32_t selDepth;

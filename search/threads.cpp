@@ -26,10 +26,11 @@ namespace {
 
 constexpr int SHARED_TABLE_SIZE_LOG2 = 18;
 
-// Per-slot working memory, static so that a start allocates nothing.
-PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
-ShelterHashEntry shelterCaches[MAX_THREADS][SHELTER_CACHE_SIZE];
-uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
+// Per-slot working memory, static so that a start allocates nothing; line-aligned so
+// that neighbouring slots share no cache line.
+alignas(64) PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
+alignas(64) ShelterHashEntry shelterCaches[MAX_THREADS][SHELTER_CACHE_SIZE];
+alignas(64) uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
 
 // Touched only by the thread that starts and joins the searches.
 pthread_t searchThreads[MAX_THREADS];
