@@ -187,14 +187,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
   // 9-10. Depth limit and mate distance.
   if (ply >= MAX_SEARCH_PLY) return getCachedStaticEval(context, ply);
-  if (alpha < ply - MATE_VALUE && !inCheck) {
-    alpha = ply - MATE_VALUE;
-    if (alpha >= beta) return alpha;
-  }
-  if (beta > MATE_VALUE + 1 - ply) {
-    beta = MATE_VALUE + 1 - ply;
-    if (beta <= alpha) return beta;
-  }
+  if (int cut; narrowToMateDistance(ply, inCheck, alpha, beta, cut)) return cut;
 
   saveUndoRecord(context);
 

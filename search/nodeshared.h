@@ -1,5 +1,6 @@
 // Steps that the alpha-beta and quiescence nodes share: counting a node with the
-// periodic clock and stop poll, and the repetition test against the key history.
+// periodic clock and stop poll, the repetition test against the key history and the
+// mate-distance window.
 #pragma once
 
 #include "board/move.h"
@@ -30,6 +31,20 @@ inline bool isRepetition(const SearchContext& context) {
   int last = context.ply + GAME_HISTORY_KEYS - position.halfMoveClock;
   for (int index = context.ply + GAME_HISTORY_KEYS - 4; index >= last; index -= 2) {
     if (context.keyHistory[index] == position.hashValue) return true;
+  }
+  return false;
+}
+
+// The mate-distance window: at this ply no score beats a mate given now or is worse
+// than being mated now. True, with the cut value, when the window closes.
+inline bool narrowToMateDistance(int ply, bool inCheck, int& alpha, int& beta, int& cut) {
+  if (alpha < ply - MATE_VALUE && !inCheck) {
+    alpha = ply - MATE_VALUE;
+    if (alpha >= beta) return cut = alpha, true;
+  }
+  if (beta > MATE_VALUE + 1 - ply) {
+    beta = MATE_VALUE + 1 - ply;
+    if (beta <= alpha) return cut = beta, true;
   }
   return false;
 }

@@ -61,14 +61,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
   }
   if (ply >= MAX_SEARCH_PLY) return getCachedStaticEval(context, ply);
 
-  if (alpha < ply - MATE_VALUE && !inCheck) {
-    alpha = ply - MATE_VALUE;
-    if (alpha >= beta) return alpha;
-  }
-  if (beta > MATE_VALUE + 1 - ply) {
-    beta = MATE_VALUE + 1 - ply;
-    if (beta <= alpha) return beta;
-  }
+  if (int cut; narrowToMateDistance(ply, inCheck, alpha, beta, cut)) return cut;
 
   MovePicker picker;
   initQuiescenceMovePicker(picker, position, record.killers, context.historyTable, quiescenceDepth, inCheck ? 1 : 0);

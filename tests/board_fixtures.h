@@ -105,6 +105,7 @@ inline Move moveFromText(const std::string& text) {
       case 'r': promotion = ROOK; break;
       case 'b': promotion = BISHOP; break;
       case 'n': promotion = KNIGHT; break;
+      default: ADD_FAILURE() << "bad promotion in " << text;
     }
   }
   return static_cast<Move>(from | to << 6 | promotion << 12);

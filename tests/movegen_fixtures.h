@@ -14,6 +14,7 @@
 #include "board/move.h"
 #include "board/movepicker.h"
 #include "board/position.h"
+#include "board_fixtures.h"
 #include "search/context.h"
 
 namespace movegen_test {
@@ -41,20 +42,7 @@ struct Board {
   uint32_t* killers() { return context->plyRecords[context->ply].killers; }
 };
 
-inline Move parseMove(const std::string& text) {
-  auto square = [&](int at) { return (text[at] - 'a') + 8 * (text[at + 1] - '1'); };
-  int promotion = 0;
-  if (text.size() > 4) {
-    switch (text[4]) {
-      case 'q': promotion = QUEEN; break;
-      case 'r': promotion = ROOK; break;
-      case 'b': promotion = BISHOP; break;
-      case 'n': promotion = KNIGHT; break;
-      default: ADD_FAILURE() << "bad promotion in " << text;
-    }
-  }
-  return board::packMove(square(0), square(2), promotion);
-}
+using varnholt::testing::moveFromText;
 
 inline std::string moveText(Move move) {
   std::string text;

@@ -32,7 +32,7 @@ int keyOf(const Move* list, int count, Move move) {
 
 bool contains(const Move* list, int count, const char* move) {
   for (int i = 0; i < count; ++i)
-    if (isSameMove(list[i], parseMove(move))) return true;
+    if (isSameMove(list[i], moveFromText(move))) return true;
   return false;
 }
 
@@ -73,9 +73,9 @@ TEST(Captures, KeysByVictimAndAttacker) {
       continue;
     }
     if (c.deferred)
-      EXPECT_EQ(keyOf(picker.deferredList, picker.deferredCount, parseMove(c.move)), c.key) << c.fen;
+      EXPECT_EQ(keyOf(picker.deferredList, picker.deferredCount, moveFromText(c.move)), c.key) << c.fen;
     else
-      EXPECT_EQ(keyOf(picker.moveList, picker.listCount, parseMove(c.move)), c.key) << c.fen;
+      EXPECT_EQ(keyOf(picker.moveList, picker.listCount, moveFromText(c.move)), c.key) << c.fen;
   }
 }
 
@@ -140,7 +140,7 @@ TEST(Captures, HashMoveIsLeftOut) {
   const char* fen = "r3k2r/1P6/8/8/8/2n5/8/R3K2R w KQkq - 0 1";
   for (const char* hash : {"b7a8q", "b7b8q", "b7a8n", "b7b8r", "a1a8", "e1g1", "e1c1", "h1h5"}) {
     Board b(fen);
-    Move hashMove = parseMove(hash);
+    Move hashMove = moveFromText(hash);
     ASSERT_TRUE(isPseudoLegalMove(b.position(), hashMove)) << hash;
     MovePicker picker = pickerFor(b, hashMove);
     generateCapturesAndAttacks(picker);
@@ -156,10 +156,10 @@ TEST(Captures, HashMoveIsLeftOut) {
 TEST(Captures, RemoveMoveFromListDropsOnlyTheFirstMatch) {
   Board b("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   MovePicker picker = pickerFor(b);
-  for (const char* move : {"a2a3", "b2b3", "a2a3", "c2c3"}) picker.moveList[picker.listCount++] = parseMove(move) | 7u << 16;
-  removeMoveFromList(picker, parseMove("a2a3"));
+  for (const char* move : {"a2a3", "b2b3", "a2a3", "c2c3"}) picker.moveList[picker.listCount++] = moveFromText(move) | 7u << 16;
+  removeMoveFromList(picker, moveFromText("a2a3"));
   EXPECT_EQ(texts(picker.moveList, picker.listCount), (std::vector<std::string>{"b2b3", "a2a3", "c2c3"}));
-  removeMoveFromList(picker, parseMove("h2h3"));
+  removeMoveFromList(picker, moveFromText("h2h3"));
   EXPECT_EQ(picker.listCount, 3);
   EXPECT_EQ(getCaptureOrderValue(b.position().board, E8, QUEEN), 4036);
 }
@@ -177,9 +177,9 @@ TEST(QuietMoves, StartPositionOrder) {
 
 TEST(QuietMoves, HistoryKeysOrderTheList) {
   Board b("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  b.history[getHistoryIndex(parseMove("e2e4"), b.position())] = 900;
-  b.history[getHistoryIndex(parseMove("g1f3"), b.position())] = 300;
-  b.history[getHistoryIndex(parseMove("d2d4"), b.position())] = 900;
+  b.history[getHistoryIndex(moveFromText("e2e4"), b.position())] = 900;
+  b.history[getHistoryIndex(moveFromText("g1f3"), b.position())] = 300;
+  b.history[getHistoryIndex(moveFromText("d2d4"), b.position())] = 900;
   MovePicker picker = pickerFor(b);
   generateCapturesAndAttacks(picker);
   generateQuietMoves(picker);
@@ -189,7 +189,7 @@ TEST(QuietMoves, HistoryKeysOrderTheList) {
   EXPECT_EQ(moveText(picker.moveList[2]), "g1f3");
   EXPECT_EQ(getMoveKey(picker.moveList[0]), 900 - 24000);
   EXPECT_EQ(getMoveKey(picker.moveList[2]), 300 - 24000);
-  EXPECT_EQ(getHistoryOrderValue(b.position(), picker, parseMove("g1f3")), 300 - 24000);
+  EXPECT_EQ(getHistoryOrderValue(b.position(), picker, moveFromText("g1f3")), 300 - 24000);
   EXPECT_TRUE(isDescending(picker.moveList, picker.listCount));
 }
 
@@ -211,7 +211,7 @@ TEST(QuietMoves, HistoryIndexByPieceAndCounts) {
   };
   for (const Case& c : cases) {
     Board b(c.fen);
-    EXPECT_EQ(getHistoryIndex(parseMove(c.move), b.position()), c.index) << c.fen;
+    EXPECT_EQ(getHistoryIndex(moveFromText(c.move), b.position()), c.index) << c.fen;
   }
 }
 
@@ -223,8 +223,8 @@ TEST(QuietMoves, PawnEntriesAndTakenKillers) {
   generateCapturesAndAttacks(picker);
   const int piecesAndKing = picker.attackCacheCount;
   picker.killerSlots = b.killers();
-  b.killers()[0] = parseMove("h1h4") | static_cast<uint32_t>(WHITE_ROOK) << 16;
-  b.killers()[1] = parseMove("a1a2") | static_cast<uint32_t>(WHITE_ROOK) << 16;
+  b.killers()[0] = moveFromText("h1h4") | static_cast<uint32_t>(WHITE_ROOK) << 16;
+  b.killers()[1] = moveFromText("a1a2") | static_cast<uint32_t>(WHITE_ROOK) << 16;
   picker.killerTaken[0] = 1;
   generateQuietMoves(picker);
   EXPECT_EQ(picker.attackCacheCount, piecesAndKing);
@@ -289,7 +289,7 @@ TEST(CheckingMoves, CastlingDirectChecksAndCaptures) {
 
 TEST(CheckingMoves, HistoryKeysAndSortedInsertion) {
   Board b("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
-  b.history[getHistoryIndex(parseMove("a1a8"), b.position())] = 100;
+  b.history[getHistoryIndex(moveFromText("a1a8"), b.position())] = 100;
   MovePicker picker = pickerFor(b);
   generateCapturesAndAttacks(picker);
   generateChecks(picker, 0);
@@ -351,7 +351,7 @@ TEST(Evasions, KeysAndOrder) {
 
 TEST(Evasions, HashMoveGoesFirstUnlessAlone) {
   Board b("4r2k/8/8/b7/2N5/2B5/8/4K3 w - - 0 1");
-  MovePicker picker = pickerFor(b, parseMove("c4e3"));
+  MovePicker picker = pickerFor(b, moveFromText("c4e3"));
   generateEvasions(picker);
   ASSERT_GT(picker.listCount, 1);
   EXPECT_EQ(moveText(picker.moveList[0]), "c4e3");
@@ -359,7 +359,7 @@ TEST(Evasions, HashMoveGoesFirstUnlessAlone) {
 
   // The only evasion keeps its own key.
   Board alone("7k/b7/8/8/8/7r/6P1/7K w - - 0 1");
-  MovePicker single = pickerFor(alone, parseMove("g2h3"));
+  MovePicker single = pickerFor(alone, moveFromText("g2h3"));
   generateEvasions(single);
   ASSERT_EQ(single.listCount, 1);
   EXPECT_EQ(moveText(single.moveList[0]), "g2h3");

@@ -234,7 +234,7 @@ TEST(MovePicker, HashMoveComesFirstAndNeverAgain) {
   const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   for (const char* hash : {"e5f7", "e1g1", "a2a3", "d5e6"}) {
     Board b(fen);
-    Move hashMove = parseMove(hash);
+    Move hashMove = moveFromText(hash);
     b.killers()[0] = killerOf(b, hashMove);
     MovePicker picker;
     initMovePicker(picker, b.position(), b.killers(), b.history.get(), hashMove, 0);
@@ -266,11 +266,11 @@ TEST(MovePicker, KillerStage) {
       if (!c.slots[i])
         b.killers()[i] = NO_MOVE;
       else if (std::string(c.slots[i]) == "!")
-        b.killers()[i] = key16(parseMove("a2a4")) | static_cast<uint32_t>(WHITE_KNIGHT) << 16;
+        b.killers()[i] = key16(moveFromText("a2a4")) | static_cast<uint32_t>(WHITE_KNIGHT) << 16;
       else
-        b.killers()[i] = killerOf(b, parseMove(c.slots[i]));
+        b.killers()[i] = killerOf(b, moveFromText(c.slots[i]));
     }
-    Move hash = c.hash ? parseMove(c.hash) : NO_MOVE;
+    Move hash = c.hash ? moveFromText(c.hash) : NO_MOVE;
     MovePicker picker;
     initMovePicker(picker, b.position(), b.killers(), b.history.get(), hash, 0);
     std::vector<std::pair<std::string, int>> got;
@@ -332,7 +332,7 @@ TEST(MovePicker, FinishedPickerStaysFinished) {
 
 TEST(LegalMoveList, StartPositionOrderAndKeys) {
   Board b("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  b.killers()[0] = killerOf(b, parseMove("e2e4"));
+  b.killers()[0] = killerOf(b, moveFromText("e2e4"));
   MovePicker list;
   generateLegalMoveList(*b.context, list);
   EXPECT_EQ(texts(list.moveList, list.listCount),
@@ -347,7 +347,7 @@ TEST(LegalMoveList, KeysOfEveryStageSorted) {
   // Queen promotion with capture, captures, the killer of slot 2 (key 2), quiet moves,
   // under-promotions; the pinned knight's moves are left out.
   Board b("1r2k3/P7/8/8/8/8/8/R3KN1r w - - 0 1");
-  b.killers()[2] = killerOf(b, parseMove("a1a5"));
+  b.killers()[2] = killerOf(b, moveFromText("a1a5"));
   MovePicker list;
   generateLegalMoveList(*b.context, list);
   std::vector<std::pair<std::string, int>> got;
@@ -375,10 +375,10 @@ TEST(LegalMoveList, MateAndStalemateGiveEmptyLists) {
 TEST(MoveList, MembershipAndComparator) {
   MovePicker list;
   list.listCount = 0;
-  EXPECT_EQ(isMoveInList(list, parseMove("e2e4")), 0);
-  list.moveList[list.listCount++] = parseMove("e2e4") | 100u << 16;
-  EXPECT_EQ(isMoveInList(list, parseMove("e2e4") | 0xFFFBu << 16), 1);
-  EXPECT_EQ(isMoveInList(list, parseMove("e2e3")), 0);
+  EXPECT_EQ(isMoveInList(list, moveFromText("e2e4")), 0);
+  list.moveList[list.listCount++] = moveFromText("e2e4") | 100u << 16;
+  EXPECT_EQ(isMoveInList(list, moveFromText("e2e4") | 0xFFFBu << 16), 1);
+  EXPECT_EQ(isMoveInList(list, moveFromText("e2e3")), 0);
   const int keys[] = {4000, 2, -24000, -28000};
   for (int i = 0; i + 1 < 4; ++i) {
     Move a = packMoveWithValue(E2, E4, 0, keys[i]), b = packMoveWithValue(D2, D4, 0, keys[i + 1]);
