@@ -33,9 +33,10 @@ void sendPrincipalVariationLine(SearchContext& context) {
   }
   char score[UCI_SCORE_TEXT_SIZE];
   formatUciScore(context.pvValue, score);
-  sendToGui("info depth %d seldepth %d time %.0f nodes %" PRIu64 " pv %s score %s tbhits %" PRIu64,
+  // "pv" stands last: GUIs read every token after it as a move of the line.
+  sendToGui("info depth %d seldepth %d time %.0f nodes %" PRIu64 " score %s tbhits %" PRIu64 " pv %s",
             context.iteration, context.selDepth, static_cast<double>(getElapsedMs(context)),
-            search::loadRelaxed(context.nodeCount), pvText, score, context.tbHits);
+            search::loadRelaxed(context.nodeCount), score, context.tbHits, pvText);
   context.pvLinesPrinted++;
 }
 

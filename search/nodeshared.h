@@ -9,20 +9,24 @@
 
 namespace varnholt::search {
 
+inline bool hasBestRootMove(const SearchContext& context) { return !board::isSameMove(context.bestMove, NO_MOVE); }
+
+// A stop ends the search only once the root has a best move. In the first iteration
+// that is once its first root move is searched: ending later iterations alone would
+// leave a position whose first iteration explodes unable to answer "stop".
+inline bool isStopped(const SearchContext& context) {
+  return loadRelaxed(context.state) != STATE_RUNNING && (context.iteration > 1 || hasBestRootMove(context));
+}
+
 // Counts the node, reads the clock every TIME_CHECK_INTERVAL nodes and turns a stop
 // request into a stop once the root has a best move. True when the node must return
-// at once: a stopped search from iteration 2 on.
+// at once.
 inline bool countNodeAndPollStop(SearchContext& context) {
   uint64_t nodes = context.nodeCount + 1;
   storeRelaxed(context.nodeCount, nodes);
   if (nodes % TIME_CHECK_INTERVAL == 0) checkTimeAndReport(context);
-  if (loadRelaxed(context.stopRequest) && !board::isSameMove(context.bestMove, NO_MOVE))
-    storeRelaxed(context.state, STATE_STOP);
-  return loadRelaxed(context.state) != STATE_RUNNING && context.iteration > 1;
-}
-
-inline bool isStopped(const SearchContext& context) {
-  return loadRelaxed(context.state) != STATE_RUNNING && context.iteration > 1;
+  if (loadRelaxed(context.stopRequest) && hasBestRootMove(context)) storeRelaxed(context.state, STATE_STOP);
+  return isStopped(context);
 }
 
 // The position occurred 4, 6, 8, ... plies back, as far as the half-move clock reaches.

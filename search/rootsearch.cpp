@@ -12,6 +12,7 @@
 #include "evaluation/pawns.h"
 #include "search/hashtable.h"
 #include "search/margins.h"
+#include "search/nodeshared.h"
 #include "search/search.h"
 #include "search/timedecision.h"
 
@@ -29,7 +30,7 @@ inline uint32_t withValue(Move move, int value) {
   return (move & 0xFFFFu) | static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16;
 }
 
-inline bool isStopped(const SearchContext& context) { return loadRelaxed(context.state) != STATE_RUNNING; }
+inline bool stateIsStop(const SearchContext& context) { return loadRelaxed(context.state) != STATE_RUNNING; }
 
 inline void sendEvent(SearchContext& context, int event) {
   if (context.eventCallback != nullptr) context.eventCallback(event, context);
@@ -91,7 +92,7 @@ int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntr
 void recordRootBestMove(SearchContext& context, Move* rootEntry, int value, const PvLine* childPv) {
   // The first iteration always completes, so its values stand even after a stop: the
   // search must not end without a best move.
-  if (isStopped(context) && context.iteration > 1) return;
+  if (stateIsStop(context) && context.iteration > 1) return;
   setMoveScore(rootEntry, value);
   context.pvValue = value;
   if (context.eventCallback != nullptr) prependMoveToPv(*childPv, context.pv, *rootEntry);
@@ -151,6 +152,8 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     context.rootMoveNumber = 1;
     for (int k = 0; k < rootList.listCount; ++k) {
       Move* entry = &rootList.moveList[k];
+      // Whether a stop may cut this move's search short (and so drop its result).
+      bool stoppable = iteration > 1 || hasBestRootMove(context);
       context.currentRootMove = *entry;
       makeMoveBySide(context, *entry);
       sendEvent(context, EVENT_CURRENT_MOVE);
@@ -169,7 +172,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       }
       unmakeMove(context);
 
-      if (isStopped(context) && iteration > 1) break;
+      if (stoppable && stateIsStop(context)) break;
       if (value > best || iteration == 1) setMoveScore(entry, value);
       if (value > best) {
         best = value;
@@ -213,7 +216,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       frozenNodes = context.nodeCount;
     }
 
-    if (isStopped(context)) break;
+    if (stateIsStop(context)) break;
     if (context.limitMs != 0 && elapsed >= budget) {
       if (!loadRelaxed(context.ponderMode)) break;
       storeRelaxed(context.timeUp, uint8_t{1});

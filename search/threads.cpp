@@ -117,13 +117,15 @@ void startSearchThreads(SearchJob& job) {
 void searchThreadMain(SearchContext& context) {
   storeRelaxed(context.state, STATE_RUNNING);
   SearchJob& job = *currentJob;
+  // The job's result is thread 0's: helpers that thread 0 stops early, in their first
+  // iteration, must not overwrite it with a move of a partial search.
   switch (job.type) {
     case JOB_SEARCH:
-      storeRelaxed(job.result, runIterativeDeepening(context, nullptr));
+    case JOB_TEST_SEARCH: {
+      uint32_t result = runIterativeDeepening(context, job.type == JOB_TEST_SEARCH ? &job.solutionList : nullptr);
+      if (context.threadNumber == 0) storeRelaxed(job.result, result);
       break;
-    case JOB_TEST_SEARCH:
-      storeRelaxed(job.result, runIterativeDeepening(context, &job.solutionList));
-      break;
+    }
     case JOB_MATE_SEARCH:
     case JOB_TEST_MATE_SEARCH:
       // The job has one mateList: only thread 0 searches and fills it.

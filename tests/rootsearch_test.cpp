@@ -3,6 +3,7 @@
 // count that repeats exactly.
 #include <gtest/gtest.h>
 
+#include "board/attacks.h"
 #include "board/move.h"
 #include "search/search.h"
 #include "search_fixtures.h"
@@ -70,16 +71,18 @@ TEST(RootSearch, SameNodeCountRunAfterRun) {
   EXPECT_EQ(first->iteration, 7);  // stopped as iteration 7 began
 }
 
-TEST(RootSearch, FirstIterationCompletesUnderAStop) {
+TEST(RootSearch, AStopEndsTheFirstIterationOnceItHasABestMove) {
   const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   auto reference = makeSearchContext(fen);
-  uint32_t expected = searchIterations(*reference, 1);
+  MoveList list;
+  legalMoves(*reference, list);
+  const Move firstRootMove = list.moveList[0] & 0xFFFFu;
 
-  // A stop request as the first root move starts: iteration 1 still searches every
-  // root move, and the search ends after it.
+  // A stop request as the first root move starts: that move is still searched to the
+  // end and becomes the best move, then the search ends.
   auto requested = makeSearchContext(fen);
   uint32_t result = searchIterations(*requested, 0);
-  EXPECT_EQ(result, expected);
+  EXPECT_EQ(result & 0xFFFFu, firstRootMove);
   EXPECT_EQ(requested->iteration, 1);
 
   // The hard limit raised before any root move has a value must not leave the search
@@ -90,8 +93,20 @@ TEST(RootSearch, FirstIterationCompletesUnderAStop) {
   limited->limitMs = 1;
   uint32_t limitedResult = searchIterations(*limited, 5);
   hardStopInFirstIteration = false;
-  EXPECT_EQ(limitedResult, expected);
+  EXPECT_EQ(limitedResult & 0xFFFFu, firstRootMove);
   EXPECT_EQ(limited->iteration, 1);
+}
+
+// Eight pawns a side on their seventh ranks: the first iteration's quiescence search
+// runs for tens of millions of nodes at the fifth root move. A stop must still end it.
+TEST(RootSearch, AStopEndsAnExplodingFirstIteration) {
+  auto context = makeSearchContext("R3K2R/P1PPQPB1/BN2PNP1/3pn3/1P2p3/2n2q1P/pppbbppp/r3k2r w KQkq - 0 1");
+  stopAtIteration = 1;  // raised at every root move, the first included
+  search::storeRelaxed(search::newGameFlag, uint8_t{1});
+  uint32_t result = search::runIterativeDeepening(*context, nullptr);
+  EXPECT_EQ(context->iteration, 1);
+  EXPECT_TRUE(board::isLegalMove(context->rootPosition, result & 0xFFFFu));
+  EXPECT_LT(context->nodeCount, 5000000u);
 }
 
 TEST(RootSearch, EasyMoveWithOneLegalMove) {

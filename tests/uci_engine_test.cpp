@@ -153,6 +153,17 @@ TEST_F(UciSearchThreads, ClockedGameMovesAreLegal) {
   ASSERT_TRUE(answer);
   expectLegalBestMove(*answer, START_FEN, {"e2e4", "e7e5", "g1f3"});
   EXPECT_GT(e.countLinesWithPrefix("info depth"), 0);
+  // A GUI reads every token after "pv" as a move, so the score comes before it.
+  for (const std::string& line : e.lines()) {
+    if (line.rfind("info depth", 0) != 0 || line.find(" currmove ") != std::string::npos) continue;
+    size_t pv = line.find(" pv");
+    ASSERT_NE(pv, std::string::npos) << line;
+    EXPECT_LT(line.find(" score "), pv) << line;
+    std::istringstream moves(line.substr(pv + 3));
+    Move parsed;
+    for (std::string move; moves >> move;)
+      EXPECT_EQ(protocol::parseCoordinateMove(move.c_str(), move.size(), &parsed), 1) << line;
+  }
 
   // The next move of the same game, with the moves to go of a control.
   e.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5");
