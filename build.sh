@@ -39,8 +39,9 @@ configure_and_build() {  # directory, cmake arguments...
 
 configure_and_build build -DCMAKE_BUILD_TYPE=Release
 configure_and_build build/i386 -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_I386=ON
-for program in build/i386/varnholt32 build/i386/bench/*32 build/bench/varnholt-bench; do
-  [ -x "$program" ] && cp "$program" build/
+# The programs and the measuring programs of both builds stand side by side in build/.
+for program in build/i386/varnholt32 build/i386/bench/varnholt-* build/bench/varnholt-*; do
+  [ -f "$program" ] && [ -x "$program" ] && cp "$program" build/
 done
 
 case "$mode" in
