@@ -128,13 +128,17 @@ void setTimeBudget(const char* line) {
   }
 }
 
+// A running search stops at once and sends its answer, whatever it was waiting for.
+void stopRunningSearch(ProtocolState& state) {
+  if (!state.searching) return;
+  state.pondering = 0;
+  state.infinite = 0;
+  search::stopSearch();
+}
+
 void handleGo(const char* line) {
   ProtocolState& state = protocolState;
-  if (state.searching) {
-    state.pondering = 0;
-    state.infinite = 0;
-    search::stopSearch();
-  }
+  stopRunningSearch(state);
   // Threads of the last search may have ended without being joined yet; they read the
   // job, so it changes only after the join.
   unlockProtocolMutex();
@@ -161,9 +165,7 @@ void handleGo(const char* line) {
 void handleStop() {
   ProtocolState& state = protocolState;
   if (state.searching) {
-    state.pondering = 0;
-    state.infinite = 0;
-    search::stopSearch();
+    stopRunningSearch(state);
   } else if (!state.bestMoveSent) {
     reportSearchResult(search::getMainSearchContext());  // the answer held back
   } else {
@@ -210,11 +212,7 @@ void sendToGui(const char* format, ...) {
 
 void stopAndJoinSearchThreads() {
   ProtocolState& state = protocolState;
-  if (state.searching) {
-    state.pondering = 0;
-    state.infinite = 0;
-    search::stopSearch();
-  }
+  stopRunningSearch(state);
   unlockProtocolMutex();
   search::joinAllSearchThreads();
   lockProtocolMutex();
