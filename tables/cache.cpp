@@ -1,5 +1,7 @@
 #include "tables/cache.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
@@ -119,6 +121,14 @@ int32_t loadBlock(TableSideFiles& files, int extent, uint32_t blockInExtent, uin
   return static_cast<int32_t>(count);
 }
 
+// More cache than the machine's memory is refused before it is asked for.
+uint64_t physicalMemoryBytes() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return std::numeric_limits<uint64_t>::max();
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
 int signedByteAt(const TablebaseCacheSlot* slot, uint32_t offset) {
   if (offset >= slot->validBytes) return TABLE_VALUE_NONE;
   return static_cast<int8_t>(slot->data[offset]);
@@ -135,7 +145,8 @@ int allocateTablebaseCache(int32_t megabytes) {
   // The size in 64 bits in both builds, so no size wraps around to a small one.
   uint64_t bytes = uint64_t{static_cast<uint32_t>(megabytes)} * BYTES_PER_MEGABYTE;
   uint8_t* memory = nullptr;
-  if (bytes <= std::numeric_limits<size_t>::max()) memory = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+  if (bytes <= std::numeric_limits<size_t>::max() && bytes <= physicalMemoryBytes())
+    memory = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
   if (memory == nullptr) {
     protocol::printOrLog("### Could not allocate tablebase cache (%" PRIu64 " bytes). ###\n", bytes);
     closeAllTableFiles();
