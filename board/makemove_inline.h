@@ -2,6 +2,7 @@
 // move loops compile them in place. Included by board/makemove.h only.
 #pragma once
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/move.h"
 #include "board/position.h"
@@ -10,16 +11,6 @@
 #include "search/context.h"
 
 namespace varnholt::board::detail {
-
-// Whether color attacks square, sliders seen over occupancy.
-inline bool isSquareAttackedForCastling(const Position& position, Square square, Color color, Bitboard occupancy) {
-  const Bitboard* men = position.piecesOfType;
-  return (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) ||
-         (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]) ||
-         (pieceAttacks[KING][square] & men[KING | color]) ||
-         (getRookAttacks(square, occupancy) & (men[ROOK | color] | men[QUEEN | color])) ||
-         (getBishopAttacks(square, occupancy) & (men[BISHOP | color] | men[QUEEN | color]));
-}
 
 // One body for both colours: Us is the side to move. The undo fields that do not depend
 // on the move must already be saved at this ply.
@@ -138,8 +129,8 @@ inline int makeColorMove(SearchContext& context, Move move) {
       delta += evaluation::pieceSquareTable[rook][rookTo] - evaluation::pieceSquareTable[rook][rookFrom];
       position.halfMoveClock = 0;
       // allPieces still holds the occupancy from before the move.
-      if (isSquareAttackedForCastling(position, from, Them, position.allPieces) ||
-          isSquareAttackedForCastling(position, rookTo, Them, position.allPieces))
+      if (isAttackedBy(position, from, Them, position.allPieces) ||
+          isAttackedBy(position, rookTo, Them, position.allPieces))
         result = 1;
     }
   }

@@ -75,7 +75,7 @@ int hasLegalReply(const Position& position) {
   Bitboard kingTargets = board::getKingAttacks(king) & ~position.piecesOfColor[side];
   while (kingTargets) {
     Square target = board::popHighestSquare(&kingTargets);
-    if (board::getAttackers(position, target, other, withoutKing) == 0) return 1;
+    if (!board::isAttackedBy(position, target, other, withoutKing)) return 1;
   }
   if (board::countBits(checkers) > 1) return 0;
 
