@@ -20,6 +20,10 @@ inline void saveUndoRecord(SearchContext& context);
 inline int makeWhiteMove(SearchContext& context, Move move);
 inline int makeBlackMove(SearchContext& context, Move move);
 inline int makeMoveBySide(SearchContext& context, Move move);
+// makeMoveBySide, keeping the move only when it is legal: one that castles out of or
+// through an attacked square or leaves the mover's king attacked is unmade again.
+// True when the move stands.
+inline bool makeMoveIfLegal(SearchContext& context, Move move);
 // Either colour, saving every undo field itself.
 int makeMove(SearchContext& context, Move move);
 // Undoes the move made from ply - 1, whichever make made it.

@@ -169,6 +169,12 @@ inline int makeMoveBySide(SearchContext& context, Move move) {
   return context.position.activeColor == BLACK ? makeBlackMove(context, move) : makeWhiteMove(context, move);
 }
 
+inline bool makeMoveIfLegal(SearchContext& context, Move move) {
+  if (makeMoveBySide(context, move) == 0 && isOpponentKingSafe(context.position)) return true;
+  unmakeMove(context);
+  return false;
+}
+
 inline void unmakeMove(SearchContext& context) {
   --context.ply;
   const PlyRecord& record = context.plyRecords[context.ply];

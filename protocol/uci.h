@@ -60,7 +60,8 @@ void lockProtocolMutex();
 void unlockProtocolMutex();
 // With protocolMutex held: stops a running search (its "bestmove" is sent) and returns
 // once every search thread has been joined; the mutex is released meanwhile so that
-// thread 0's last report can run. Options that rebuild shared structures wait for this.
+// thread 0's last report can run. "go" and the options that rebuild shared structures
+// wait for this.
 void stopAndJoinSearchThreads();
 
 // One protocol answer (at most 4095 characters), a line feed, a flush.

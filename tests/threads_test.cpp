@@ -66,7 +66,7 @@ TEST_F(SearchThreads, StopFromAnotherThreadEndsEveryThread) {
     startSearchThreads(fixture->job);
     std::thread stopper([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      stopSearch();
+      signalThreadsToStop();
     });
     waitForSearchThreads();
     stopper.join();
