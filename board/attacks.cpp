@@ -146,14 +146,14 @@ int isPseudoLegalMove(const Position& position, Move move) {
 
 int isLegalMove(const Position& position, Move move) {
   if (!isPseudoLegalMove(position, move)) return 0;
-  // Only the fields make and unmake touch are set up: ply, the position and its root copy.
-  SearchContext context;
-  context.ply = 0;
-  context.position = position;
-  context.rootPosition = position;
-  int result = makeMove(context, move) == 1 ? 0 : isOpponentKingSafe(context.position);
-  unmakeMove(context);
-  return result;
+  // The move is made on a copy with an undo record of its own, so nothing is unmade and
+  // no search context is needed.
+  Position after = position;
+  PlyRecord undo;
+  saveUndoRecord(after, undo);
+  const int refused = after.activeColor == BLACK ? detail::makeColorMove<BLACK>(after, undo, move)
+                                                 : detail::makeColorMove<WHITE>(after, undo, move);
+  return refused == 0 ? isOpponentKingSafe(after) : 0;
 }
 
 int isQuietMove(Move move, const Position& position) {

@@ -10,18 +10,25 @@
 #include "evaluation/psqt.h"
 #include "search/context.h"
 
+namespace varnholt::board {
+
+inline void addPieceSquareDelta(PackedScore delta, Position& position, Color color) {
+  if (color == WHITE)
+    position.pieceSquareBalance += delta;
+  else
+    position.pieceSquareBalance -= delta;
+}
+
+}  // namespace varnholt::board
+
 namespace varnholt::board::detail {
 
 // One body for both colours: Us is the side to move. The undo fields that do not depend
-// on the move must already be saved at this ply.
+// on the move must already be saved in record. Works on a bare Position, so that a
+// legality test can make a move on a copy without a search context.
 template <Color Us>
-inline int makeColorMove(SearchContext& context, Move move) {
+inline int makeColorMove(Position& position, PlyRecord& record, Move move) {
   constexpr Color Them = otherColor(Us);
-  Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
-
-  context.keyHistory[context.ply + GAME_HISTORY_KEYS] = position.hashValue;
-  ++context.ply;
   record.hashValueBefore = position.hashValue;
   record.move = move;
   record.pieceSquareBalanceBefore = position.pieceSquareBalance;
@@ -135,23 +142,28 @@ inline int makeColorMove(SearchContext& context, Move move) {
     }
   }
 
-  if constexpr (Us == WHITE)
-    position.pieceSquareBalance += delta;
-  else
-    position.pieceSquareBalance -= delta;
+  addPieceSquareDelta(delta, position, Us);
   position.piecesOfType[position.board[to]] |= setMask[to];
   position.allPieces = position.piecesOfColor[WHITE] | position.piecesOfColor[BLACK];
   position.hashValue = key;
   return result;
 }
 
+// The make on a context: the key of the position left goes to the key history, and the
+// move's undo data to the PlyRecord of the ply it leaves.
+template <Color Us>
+inline int makeColorMove(SearchContext& context, Move move) {
+  PlyRecord& record = context.plyRecords[context.ply];
+  context.keyHistory[context.ply + GAME_HISTORY_KEYS] = context.position.hashValue;
+  ++context.ply;
+  return makeColorMove<Us>(context.position, record, move);
+}
+
 }  // namespace varnholt::board::detail
 
 namespace varnholt::board {
 
-inline void saveUndoRecord(SearchContext& context) {
-  const Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
+inline void saveUndoRecord(const Position& position, PlyRecord& record) {
   record.enPassantSquareBefore = position.enPassantSquare;
   record.kingSquareBefore = position.kingSquare[position.activeColor];
   record.castlingRightsBefore = position.castlingRights;
@@ -162,6 +174,8 @@ inline void saveUndoRecord(SearchContext& context) {
   record.pawnHashValueBefore = position.pawnHashValue;
   record.pieceSquareBalanceBefore = PackedScore();
 }
+
+inline void saveUndoRecord(SearchContext& context) { saveUndoRecord(context.position, context.plyRecords[context.ply]); }
 
 inline int makeWhiteMove(SearchContext& context, Move move) { return detail::makeColorMove<WHITE>(context, move); }
 inline int makeBlackMove(SearchContext& context, Move move) { return detail::makeColorMove<BLACK>(context, move); }
