@@ -175,7 +175,9 @@ inline void saveUndoRecord(const Position& position, PlyRecord& record) {
   record.pieceSquareBalanceBefore = PackedScore();
 }
 
-inline void saveUndoRecord(SearchContext& context) { saveUndoRecord(context.position, context.plyRecords[context.ply]); }
+inline void saveUndoRecord(SearchContext& context) {
+  saveUndoRecord(context.position, context.plyRecords[context.ply]);
+}
 
 inline int makeWhiteMove(SearchContext& context, Move move) { return detail::makeColorMove<WHITE>(context, move); }
 inline int makeBlackMove(SearchContext& context, Move move) { return detail::makeColorMove<BLACK>(context, move); }

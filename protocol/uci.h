@@ -82,8 +82,6 @@ void onSearchEvent(int event, SearchContext& context);
 void reportSearchResult(SearchContext& context);
 // The principal-variation line, once 250 ms have elapsed.
 void reportPrincipalVariation(SearchContext& context);
-// e2e4, e7e8q; out holds at least 6 characters.
-void formatMoveCoordinate(Move move, char* out);
 constexpr int UCI_SCORE_TEXT_SIZE = 24;
 // "cp 35", "mate 3", "mate -2" into UCI_SCORE_TEXT_SIZE characters.
 void formatUciScore(int value, char* out);

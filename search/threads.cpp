@@ -44,7 +44,8 @@ inline bool isMateJob(const SearchJob& job) { return job.type == JOB_MATE_SEARCH
 // A stop or a ponder change reaches the slots of the count and those still running.
 void setFlagInSlotsInUse(uint8_t SearchContext::*flag, uint8_t value) {
   int count = loadRelaxed(threadCount), started = loadRelaxed(startedThreadCount);
-  for (int i = 0, slots = started > count ? started : count; i < slots; ++i) storeRelaxed(threadSlots[i].*flag, value);
+  for (int i = 0, slots = started > count ? started : count; i < slots; ++i)
+    storeRelaxed(threadSlots[i].*flag, value);
 }
 
 void* runSearchThread(void* slot) {
