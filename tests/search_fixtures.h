@@ -44,7 +44,7 @@ inline SearchCaches& testCaches() {
 // above (untimed unless the caller sets the clock fields).
 inline std::unique_ptr<SearchContext> makeSearchContext(const char* fen) {
   auto context = std::make_unique<SearchContext>();
-  search::setUpRootPosition(*context, fen);
+  EXPECT_EQ(search::setUpRootPosition(*context, fen), 1) << fen;
   context->hashTable = &search::sharedHashTable;
   context->pawnCache = testCaches().pawnCache;
   context->shelterCache = testCaches().shelterCache;

@@ -29,7 +29,7 @@ struct JobFixture {
 // An untimed job: only a stop request, a mate value or iteration 64 ends it.
 std::unique_ptr<JobFixture> makeJob(const char* fen, int type) {
   auto fixture = std::make_unique<JobFixture>();
-  setUpRootPosition(fixture->context, fen);
+  EXPECT_EQ(setUpRootPosition(fixture->context, fen), 1) << fen;
   fixture->context.prevIterationValue = NO_VALUE;
   fixture->job.type = type;
   fixture->job.context = &fixture->context;
