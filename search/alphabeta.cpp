@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/movepicker.h"
 #include "board/position.h"
+#include "evaluation/evaluation.h"
 #include "protocol/parameters.h"
 #include "search/hashtable.h"
 #include "search/margins.h"
@@ -158,7 +159,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
         return tablebaseScore(context, value, ply);
       }
     }
-    if (depth / 2 >= KING_PAWN_DRAW_MIN_PLIES && isKingPawnMaterial(position) && getCachedStaticEval(context, ply) == 0)
+    if (depth / 2 >= KING_PAWN_DRAW_MIN_PLIES && evaluation::isKingPawnMaterial(position) && getCachedStaticEval(context, ply) == 0)
       return 0;
   }
 

@@ -18,13 +18,20 @@ inline bool isStopped(const SearchContext& context) {
   return loadRelaxed(context.state) != STATE_RUNNING && (context.iteration > 1 || hasBestRootMove(context));
 }
 
-// Counts the node, reads the clock every TIME_CHECK_INTERVAL nodes and turns a stop
+// Counts the node, runs the time check every TIME_CHECK_INTERVAL nodes and, in a timed
+// search, the hard-limit check every DEADLINE_POLL_INTERVAL nodes, and turns a stop
 // request into a stop once the root has a best move. True when the node must return
 // at once.
 inline bool countNodeAndPollStop(SearchContext& context) {
   uint64_t nodes = context.nodeCount + 1;
   storeRelaxed(context.nodeCount, nodes);
-  if (nodes % TIME_CHECK_INTERVAL == 0) checkTimeAndReport(context);
+  if (nodes % DEADLINE_POLL_INTERVAL == 0) {
+    if (nodes % TIME_CHECK_INTERVAL == 0) {
+      checkTimeAndReport(context);
+    } else if (context.limitMs != 0) {
+      checkHardLimit(context, getTimestampMs());
+    }
+  }
   if (loadRelaxed(context.stopRequest) && hasBestRootMove(context)) storeRelaxed(context.state, STATE_STOP);
   return isStopped(context);
 }

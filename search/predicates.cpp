@@ -64,15 +64,6 @@ int isPassedPawnSquare(const Position& position, Square square, Color color) {
   return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
 }
 
-int isKingPawnMaterial(const Position& position) {
-  for (Color color = WHITE; color <= BLACK; ++color) {
-    int men = position.numberOfPieces[color];
-    int pawns = position.numberOfPawns[color];
-    if (men > 2 || men - pawns != 1 || pawns > 1) return 0;
-  }
-  return position.enPassantSquare == NO_SQUARE ? 1 : 0;
-}
-
 int countUnpinnedPieceMoves(const Position& position, Color color) {
   Color enemy = otherColor(color);
   Square king = position.kingSquare[color];
