@@ -238,9 +238,7 @@ void expectTextDescribesPosition(const std::string& text, const Position& positi
 // Makes and unmakes every legal move: each made position is a fresh derivation of its
 // board, and each unmake gives back the position exactly.
 void expectMovesKeepTheDerivedState(const Position& position, const std::string& text) {
-  static uint16_t historyTable[HISTORY_TABLE_SIZE];
   auto context = varnholt::testing::makeContext(position);
-  context->historyTable = historyTable;
   MoveList list;
   board::generateLegalMoveList(*context, list);
   for (int i = 0; i < list.listCount; ++i) {
