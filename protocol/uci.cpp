@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/fen.h"
 #include "games/game.h"
 #include "protocol/log.h"
 #include "protocol/text.h"
@@ -58,7 +59,7 @@ void handlePosition(const char* line) {
       printOrLog("### FEN text too long; position not changed. ###\n");
       return;
     }
-    if (!games::readSearchableFen(fen, position)) {
+    if (!board::readSearchableFen(fen, position)) {
       printOrLog("### Illegal position, not changed: %s ###\n", fen);
       return;
     }
