@@ -16,6 +16,11 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v make >/dev/null || missing+=(make)
 command -v g++ >/dev/null || missing+=(g++)
 [ -d /usr/src/googletest ] || missing+=(googletest)
+# The PGN oracle test runs the chessops library on Node.js.
+if [ "$mode" = test ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 if command -v g++ >/dev/null; then
   echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /tmp/varnholt-m32-probe.$$ 2>/dev/null || missing+=(g++-multilib)
   rm -f /tmp/varnholt-m32-probe.$$
@@ -48,6 +53,11 @@ case "$mode" in
   build) ;;
   run) exec build/varnholt ;;
   test)
+    # chessops for the PGN oracle, as its lock file pins it.
+    oracle=tests/pgn-oracle
+    if [ ! -f $oracle/node_modules/.package-lock.json ] || [ $oracle/package-lock.json -nt $oracle/node_modules/.package-lock.json ]; then
+      (cd $oracle && npm ci --no-audit --no-fund --loglevel=error)
+    fi
     configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Sanitize
     configure_and_build build/thread -DCMAKE_BUILD_TYPE=Thread
     ctest --test-dir build --output-on-failure -j "$jobs"
