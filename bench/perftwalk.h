@@ -11,6 +11,7 @@
 #include "board/move.h"
 #include "board/movepicker.h"
 #include "search/context.h"
+#include "search/search.h"
 
 namespace varnholt::perft {
 
@@ -46,8 +47,7 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
   Position& position = context.position;
   const int ply = context.ply;
   PlyRecord& record = context.plyRecords[ply];
-  record.killers[2] = ply >= 2 ? context.plyRecords[ply - 2].killers[0] : NO_MOVE;
-  record.killers[3] = ply >= 2 ? context.plyRecords[ply - 2].killers[1] : NO_MOVE;
+  search::inheritKillerMoves(context, ply);
   Move hashMove = walk.hashMoves[ply];
   if (hashMove != NO_MOVE && !board::isPseudoLegalMove(position, hashMove)) hashMove = NO_MOVE;
   const int inCheck = !board::isSideToMoveNotInCheck(position);
@@ -55,26 +55,20 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
   MovePicker picker;
   board::initMovePicker(picker, position, record.killers, context.historyTable, hashMove, inCheck);
   board::saveUndoRecord(context);
-  const bool white = position.activeColor == WHITE;
   uint64_t nodes = 0;
   Move lastLegal = NO_MOVE;
   uint32_t firstQuiet = NO_MOVE;
   for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
     const int piece = position.board[board::getMoveFrom(move)];
     const bool quiet = firstQuiet == NO_MOVE && board::isQuietMove(move, position) != 0;
-    int refused = white ? board::makeWhiteMove(context, move) : board::makeBlackMove(context, move);
-    if (!refused && board::isOpponentKingSafe(position)) {
-      nodes += depth == 1 ? 1 : perftPicker(context, walk, depth - 1);
-      lastLegal = move & 0xFFFFu;
-      if (quiet) firstQuiet = (move & 0xFFFFu) | static_cast<uint32_t>(piece) << 16;
-    }
+    if (!board::makeMoveIfLegal(context, move)) continue;
+    nodes += depth == 1 ? 1 : perftPicker(context, walk, depth - 1);
+    lastLegal = move & 0xFFFFu;
+    if (quiet) firstQuiet = (move & 0xFFFFu) | static_cast<uint32_t>(piece) << 16;
     board::unmakeMove(context);
   }
   walk.hashMoves[ply] = lastLegal;
-  if (firstQuiet != NO_MOVE && record.killers[0] != firstQuiet) {
-    record.killers[1] = record.killers[0];
-    record.killers[0] = firstQuiet;
-  }
+  if (firstQuiet != NO_MOVE) search::updateKillerMoves(record, firstQuiet);
   return nodes;
 }
 

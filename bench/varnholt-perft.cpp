@@ -14,6 +14,7 @@
 #include "board/movepicker.h"
 #include "board/position.h"
 #include "protocol/startup.h"
+#include "protocol/ucitext.h"
 #include "search/context.h"
 
 using namespace varnholt;
@@ -60,23 +61,6 @@ bool parseDepth(const char* text, int* depth) {
   return true;
 }
 
-void formatMove(Move move, char* out) {
-  Square from = board::getMoveFrom(move), to = board::getMoveTo(move);
-  out[0] = static_cast<char>('a' + fileOf(from));
-  out[1] = static_cast<char>('1' + rankOf(from));
-  out[2] = static_cast<char>('a' + fileOf(to));
-  out[3] = static_cast<char>('1' + rankOf(to));
-  int length = 4;
-  switch (board::getMovePromotion(move)) {
-    case QUEEN: out[length++] = 'q'; break;
-    case ROOK: out[length++] = 'r'; break;
-    case BISHOP: out[length++] = 'b'; break;
-    case KNIGHT: out[length++] = 'n'; break;
-    default: break;
-  }
-  out[length] = '\0';
-}
-
 uint64_t walkTree(bool picker, int depth) {
   return picker ? perft::perftPicker(context, walk, depth) : perft::perftLegalList(context, depth);
 }
@@ -91,7 +75,7 @@ uint64_t divide(bool picker, int depth) {
     uint64_t nodes = walkTree(picker, depth - 1);
     board::unmakeMove(context);
     char text[8];
-    formatMove(list.moveList[i], text);
+    protocol::formatMoveCoordinate(list.moveList[i], text);
     std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
     total += nodes;
   }

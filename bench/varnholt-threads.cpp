@@ -68,7 +68,7 @@ Rates measure(int threads, int ms) {
     uint64_t counted = search::getTotalNodeCount();
     elapsed += nowMs() - start;
     cpuUs += processCpuUs() - cpuStart;
-    search::stopSearch();
+    search::signalThreadsToStop();
     search::waitForSearchThreads();
     nodes += counted;
   }

@@ -75,41 +75,14 @@ Move exchangeReply(const Position& position, Square to, Bitboard attackers[2], C
 
 }  // namespace
 
-Bitboard getAttackers(const Position& position, Square square, Color color, Bitboard occupancy) {
-  const Bitboard* men = position.piecesOfType;
-  Bitboard straight = men[ROOK | color] | men[QUEEN | color];
-  Bitboard diagonal = men[BISHOP | color] | men[QUEEN | color];
-  return (pieceAttacks[KING][square] & men[KING | color]) | (getRookAttacks(square, occupancy) & straight) |
-         (getBishopAttacks(square, occupancy) & diagonal) | (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) |
-         (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]);
-}
-
-namespace {
-
-// Whether color attacks the square over the position's occupancy: the answer of
-// getAttackers != 0, with the cheap tests first and a slider look-up only when a slider
-// of color stands on one of the square's empty-board lines.
-inline bool isAttackedBy(const Position& position, Square square, Color color) {
-  const Bitboard* men = position.piecesOfType;
-  if (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) return true;
-  if (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]) return true;
-  if (pieceAttacks[KING][square] & men[KING | color]) return true;
-  const Bitboard straight = (men[ROOK | color] | men[QUEEN | color]) & pieceAttacks[ROOK][square];
-  if (straight && (getRookAttacks(square, position.allPieces) & straight)) return true;
-  const Bitboard diagonal = (men[BISHOP | color] | men[QUEEN | color]) & pieceAttacks[BISHOP][square];
-  return diagonal && (getBishopAttacks(square, position.allPieces) & diagonal);
-}
-
-}  // namespace
-
 int isSideToMoveNotInCheck(const Position& position) {
   Color us = position.activeColor;
-  return isAttackedBy(position, position.kingSquare[us], otherColor(us)) ? 0 : 1;
+  return isAttackedBy(position, position.kingSquare[us], otherColor(us), position.allPieces) ? 0 : 1;
 }
 
 int isOpponentKingSafe(const Position& position) {
   Color us = position.activeColor;
-  return isAttackedBy(position, position.kingSquare[otherColor(us)], us) ? 0 : 1;
+  return isAttackedBy(position, position.kingSquare[otherColor(us)], us, position.allPieces) ? 0 : 1;
 }
 
 Bitboard getPinnedPieces(const Position& position, Color color) {
@@ -173,14 +146,14 @@ int isPseudoLegalMove(const Position& position, Move move) {
 
 int isLegalMove(const Position& position, Move move) {
   if (!isPseudoLegalMove(position, move)) return 0;
-  // Only the fields make and unmake touch are set up: ply, the position and its root copy.
-  SearchContext context;
-  context.ply = 0;
-  context.position = position;
-  context.rootPosition = position;
-  int result = makeMove(context, move) == 1 ? 0 : isOpponentKingSafe(context.position);
-  unmakeMove(context);
-  return result;
+  // The move is made on a copy with an undo record of its own, so nothing is unmade and
+  // no search context is needed.
+  Position after = position;
+  PlyRecord undo;
+  saveUndoRecord(after, undo);
+  const int refused = after.activeColor == BLACK ? detail::makeColorMove<BLACK>(after, undo, move)
+                                                 : detail::makeColorMove<WHITE>(after, undo, move);
+  return refused == 0 ? isOpponentKingSafe(after) : 0;
 }
 
 int isQuietMove(Move move, const Position& position) {

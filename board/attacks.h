@@ -1,14 +1,39 @@
 // Questions about squares and single moves: attackers, checks, pins, pseudo-legality
-// and legality, quietness, and the static exchange value of a capture.
+// and legality, quietness, and the static exchange value of a capture. No tables of its
+// own: it reads the Bitboard and Position tables. The two attack queries are inline,
+// since make, the generators and the searches ask them at every node.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
 
 namespace varnholt::board {
 
-// The men of color attacking square, sliders seen over occupancy.
-Bitboard getAttackers(const Position& position, Square square, Color color, Bitboard occupancy);
+// The men of color attacking square, sliders seen over occupancy (the men themselves
+// are the position's).
+inline Bitboard getAttackers(const Position& position, Square square, Color color, Bitboard occupancy) {
+  const Bitboard* men = position.piecesOfType;
+  const Bitboard straight = men[ROOK | color] | men[QUEEN | color];
+  const Bitboard diagonal = men[BISHOP | color] | men[QUEEN | color];
+  return (pieceAttacks[KING][square] & men[KING | color]) | (getRookAttacks(square, occupancy) & straight) |
+         (getBishopAttacks(square, occupancy) & diagonal) | (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) |
+         (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]);
+}
+
+// getAttackers != 0, with the cheap tests first and a slider look-up only when a slider
+// of color stands on one of the square's empty-board lines.
+inline bool isAttackedBy(const Position& position, Square square, Color color, Bitboard occupancy) {
+  const Bitboard* men = position.piecesOfType;
+  if (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) return true;
+  if (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]) return true;
+  if (pieceAttacks[KING][square] & men[KING | color]) return true;
+  const Bitboard straight = (men[ROOK | color] | men[QUEEN | color]) & pieceAttacks[ROOK][square];
+  if (straight && (getRookAttacks(square, occupancy) & straight)) return true;
+  const Bitboard diagonal = (men[BISHOP | color] | men[QUEEN | color]) & pieceAttacks[BISHOP][square];
+  return diagonal && (getBishopAttacks(square, occupancy) & diagonal);
+}
+
 int isSideToMoveNotInCheck(const Position& position);
 // The legality test after a make: the side that just moved is not in check.
 int isOpponentKingSafe(const Position& position);

@@ -94,8 +94,8 @@ void generateChecks(MovePicker& picker, int withCaptures) {
     const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     while (checking) {
       Square target = popHighestSquare(&checking);
-      picker.listCount =
-          insertByBisection(picker.moveList, picker.listCount, keyedMove(square, target, 0, counters[target] - 24000));
+      const Move keyed = keyedMove(square, target, 0, counters[target] - HISTORY_KEY_OFFSET);
+      picker.listCount = insertByBisection(picker.moveList, picker.listCount, keyed);
     }
   }
 }

@@ -15,17 +15,6 @@ constexpr int HASH_EVASION_KEY = 32000;
 constexpr int LOSING_PENALTY = 28000;
 constexpr int LOSING_PROMOTION_PENALTY = 32000;
 
-// Whether enemy men attack square over occupancy (the defending king already removed).
-bool isAttackedBy(const Position& position, Square square, Color enemy, Bitboard occupancy) {
-  const Bitboard* type = position.piecesOfType;
-  const Bitboard queens = type[QUEEN | enemy];
-  if (getRookAttacks(square, occupancy) & (type[ROOK | enemy] | queens)) return true;
-  if (getBishopAttacks(square, occupancy) & (type[BISHOP | enemy] | queens)) return true;
-  if (pieceAttacks[KNIGHT][square] & type[KNIGHT | enemy]) return true;
-  if (pieceAttacks[PAWN | otherColor(enemy)][square] & type[PAWN | enemy]) return true;
-  return (pieceAttacks[KING][square] & setMask[position.kingSquare[enemy]]) != 0;
-}
-
 // Stable insertion sort by descending key: the list is short and allocation is not allowed.
 void sortByKey(Move* list, int count) {
   for (int i = 1; i < count; ++i) {
@@ -45,12 +34,9 @@ void sortByKey(Move* list, int count) {
 Bitboard piecesReachingSquare(const Position& position, Square square, Color color) {
   const Bitboard* type = position.piecesOfType;
   const Bitboard occupancy = position.allPieces;
-  const Bitboard queens = type[QUEEN | color];
-  Bitboard men = pieceAttacks[KING][square] & type[KING | color];
-  men |= getRookAttacks(square, occupancy) & (type[ROOK | color] | queens);
-  men |= getBishopAttacks(square, occupancy) & (type[BISHOP | color] | queens);
-  men |= pieceAttacks[KNIGHT][square] & type[KNIGHT | color];
   const Bitboard pawns = type[PAWN | color];
+  // Pawns reach a square by pushing, not by capturing.
+  Bitboard men = getAttackers(position, square, color, occupancy) & ~pawns;
   if (color == WHITE) {
     if (square >= 8) {
       if (rankOf(square) == 3 && !(occupancy & setMask[square - 8]))
@@ -78,11 +64,7 @@ void generateEvasions(MovePicker& picker) {
   Move* list = picker.moveList;
   int32_t& count = picker.listCount;
 
-  Bitboard checkers = getRookAttacks(king, occupancy) & (type[ROOK | enemy] | type[QUEEN | enemy]);
-  checkers |= getBishopAttacks(king, occupancy) & (type[BISHOP | enemy] | type[QUEEN | enemy]);
-  checkers |= pieceAttacks[KNIGHT][king] & type[KNIGHT | enemy];
-  checkers |= pieceAttacks[PAWN | side][king] & type[PAWN | enemy];
-  checkers |= pieceAttacks[KING][king] & type[KING | enemy];
+  const Bitboard checkers = getAttackers(position, king, enemy, occupancy);
 
   // The king leaves the occupancy, so it cannot step back along a checking line.
   Bitboard steps = pieceAttacks[KING][king] & ~position.piecesOfColor[side];
@@ -99,13 +81,10 @@ void generateEvasions(MovePicker& picker) {
     const Square checker = highestSquare(checkers);
     const int checkerKind = kindOf(board[checker]);
     const int checkerRank = 6 * captureRank[board[checker]];
-    const Bitboard queens = type[QUEEN | side];
     const Bitboard promotionRank = seventhRankMask[side];
 
-    Bitboard capturers = getRookAttacks(checker, occupancy) & (type[ROOK | side] | queens);
-    capturers |= getBishopAttacks(checker, occupancy) & (type[BISHOP | side] | queens);
-    capturers |= pieceAttacks[KNIGHT][checker] & type[KNIGHT | side];
-    capturers |= pieceAttacks[PAWN | enemy][checker] & type[PAWN | side];
+    // The king's own captures are among its steps above.
+    Bitboard capturers = getAttackers(position, checker, side, occupancy) & ~type[KING | side];
     while (capturers) {
       Square from = popHighestSquare(&capturers);
       if (kindOf(board[from]) == PAWN && (setMask[from] & promotionRank)) {

@@ -2,6 +2,7 @@
 // move loops compile them in place. Included by board/makemove.h only.
 #pragma once
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/move.h"
 #include "board/position.h"
@@ -9,28 +10,25 @@
 #include "evaluation/psqt.h"
 #include "search/context.h"
 
-namespace varnholt::board::detail {
+namespace varnholt::board {
 
-// Whether color attacks square, sliders seen over occupancy.
-inline bool isSquareAttackedForCastling(const Position& position, Square square, Color color, Bitboard occupancy) {
-  const Bitboard* men = position.piecesOfType;
-  return (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) ||
-         (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]) ||
-         (pieceAttacks[KING][square] & men[KING | color]) ||
-         (getRookAttacks(square, occupancy) & (men[ROOK | color] | men[QUEEN | color])) ||
-         (getBishopAttacks(square, occupancy) & (men[BISHOP | color] | men[QUEEN | color]));
+inline void addPieceSquareDelta(PackedScore delta, Position& position, Color color) {
+  if (color == WHITE)
+    position.pieceSquareBalance += delta;
+  else
+    position.pieceSquareBalance -= delta;
 }
 
-// One body for both colours: Us is the side to move. The undo fields that do not depend
-// on the move must already be saved at this ply.
-template <Color Us>
-inline int makeColorMove(SearchContext& context, Move move) {
-  constexpr Color Them = otherColor(Us);
-  Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
+}  // namespace varnholt::board
 
-  context.keyHistory[context.ply + GAME_HISTORY_KEYS] = position.hashValue;
-  ++context.ply;
+namespace varnholt::board::detail {
+
+// One body for both colours: Us is the side to move. The undo fields that do not depend
+// on the move must already be saved in record. Works on a bare Position, so that a
+// legality test can make a move on a copy without a search context.
+template <Color Us>
+inline int makeColorMove(Position& position, PlyRecord& record, Move move) {
+  constexpr Color Them = otherColor(Us);
   record.hashValueBefore = position.hashValue;
   record.move = move;
   record.pieceSquareBalanceBefore = position.pieceSquareBalance;
@@ -138,29 +136,34 @@ inline int makeColorMove(SearchContext& context, Move move) {
       delta += evaluation::pieceSquareTable[rook][rookTo] - evaluation::pieceSquareTable[rook][rookFrom];
       position.halfMoveClock = 0;
       // allPieces still holds the occupancy from before the move.
-      if (isSquareAttackedForCastling(position, from, Them, position.allPieces) ||
-          isSquareAttackedForCastling(position, rookTo, Them, position.allPieces))
+      if (isAttackedBy(position, from, Them, position.allPieces) ||
+          isAttackedBy(position, rookTo, Them, position.allPieces))
         result = 1;
     }
   }
 
-  if constexpr (Us == WHITE)
-    position.pieceSquareBalance += delta;
-  else
-    position.pieceSquareBalance -= delta;
+  addPieceSquareDelta(delta, position, Us);
   position.piecesOfType[position.board[to]] |= setMask[to];
   position.allPieces = position.piecesOfColor[WHITE] | position.piecesOfColor[BLACK];
   position.hashValue = key;
   return result;
 }
 
+// The make on a context: the key of the position left goes to the key history, and the
+// move's undo data to the PlyRecord of the ply it leaves.
+template <Color Us>
+inline int makeColorMove(SearchContext& context, Move move) {
+  PlyRecord& record = context.plyRecords[context.ply];
+  context.keyHistory[context.ply + GAME_HISTORY_KEYS] = context.position.hashValue;
+  ++context.ply;
+  return makeColorMove<Us>(context.position, record, move);
+}
+
 }  // namespace varnholt::board::detail
 
 namespace varnholt::board {
 
-inline void saveUndoRecord(SearchContext& context) {
-  const Position& position = context.position;
-  PlyRecord& record = context.plyRecords[context.ply];
+inline void saveUndoRecord(const Position& position, PlyRecord& record) {
   record.enPassantSquareBefore = position.enPassantSquare;
   record.kingSquareBefore = position.kingSquare[position.activeColor];
   record.castlingRightsBefore = position.castlingRights;
@@ -172,10 +175,20 @@ inline void saveUndoRecord(SearchContext& context) {
   record.pieceSquareBalanceBefore = PackedScore();
 }
 
+inline void saveUndoRecord(SearchContext& context) {
+  saveUndoRecord(context.position, context.plyRecords[context.ply]);
+}
+
 inline int makeWhiteMove(SearchContext& context, Move move) { return detail::makeColorMove<WHITE>(context, move); }
 inline int makeBlackMove(SearchContext& context, Move move) { return detail::makeColorMove<BLACK>(context, move); }
 inline int makeMoveBySide(SearchContext& context, Move move) {
   return context.position.activeColor == BLACK ? makeBlackMove(context, move) : makeWhiteMove(context, move);
+}
+
+inline bool makeMoveIfLegal(SearchContext& context, Move move) {
+  if (makeMoveBySide(context, move) == 0 && isOpponentKingSafe(context.position)) return true;
+  unmakeMove(context);
+  return false;
 }
 
 inline void unmakeMove(SearchContext& context) {

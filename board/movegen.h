@@ -33,7 +33,10 @@ int getCaptureOrderValue(const int32_t board[64], Square square, int promotion);
 // capture stage of the same picker.
 // Index of the move's history counter: target, piece block, piece counts of both sides.
 int getHistoryIndex(Move move, const Position& position);
-// The history key: the move's counter minus 24000.
+// Quiet moves, quiet checks and quiet evasions are keyed by their history counter minus
+// this, so that every one sorts behind the captures.
+constexpr int HISTORY_KEY_OFFSET = 24000;
+// The history key: the move's counter minus HISTORY_KEY_OFFSET.
 int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move);
 void generateQuietMoves(MovePicker& picker);
 // Checking moves; withCaptures 0 allows only empty targets, 1 also enemy men.

@@ -14,7 +14,7 @@ int getHistoryIndex(Move move, const Position& position) {
 }
 
 int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move) {
-  return picker.historyTable[getHistoryIndex(move, position)] - 24000;
+  return picker.historyTable[getHistoryIndex(move, position)] - HISTORY_KEY_OFFSET;
 }
 
 void generateQuietMoves(MovePicker& picker) {
@@ -47,7 +47,7 @@ void generateQuietMoves(MovePicker& picker) {
     if (!targets) continue;
     const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     forEachInChunkOrder(targets, [&](Square target) {
-      count = insertByBisection(list, count, keyedMove(square, target, 0, counters[target] - 24000));
+      count = insertByBisection(list, count, keyedMove(square, target, 0, counters[target] - HISTORY_KEY_OFFSET));
     });
   }
   picker.listCount = count;

@@ -60,6 +60,7 @@ constexpr Move NULL_MOVE = 0;
 constexpr int MATE_VALUE = 30000;
 constexpr int MATE_THRESHOLD = 29900;  // |value| >= this is a mate score
 constexpr int NO_VALUE = -30000;       // no value yet
+constexpr int MATE_SHOWN_ABOVE = 29500;  // the texts show |value| above this as moves to mate
 
 // Limits every table is sized for.
 constexpr int MAX_MOVES = 250;

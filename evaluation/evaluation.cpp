@@ -30,132 +30,111 @@ constexpr PackedScore MAJOR_PAIR_PENALTY = makeScore(2, 7);
 constexpr PackedScore MINOR_MAJORITY_BONUS = makeScore(22, 14);
 constexpr PackedScore BACK_RANK_KING_PENALTY = makeScore(10, 15);
 
-void copyPawnEntry(const PawnHashEntry& entry, EvalInfo& info) {
-  for (Color color = 0; color < 2; ++color) {
-    info.pawnAttacks[color] = entry.pawnAttacks[color];
-    info.passedPawns[color] = entry.passedPawns[color];
-    info.holes[color] = entry.holes[color];
-    info.pawnAttacksAfterPush[color] = entry.pawnAttacksAfterPush[color];
-    info.passerPresent[color] = entry.passerPresent[color];
-    info.pawnWeightOnLight[color] = entry.pawnWeightOnLight[color];
-    info.pawnWeightOnDark[color] = entry.pawnWeightOnDark[color];
-  }
-  info.score = entry.score;
-}
-
-void storePawnEntry(uint64_t key, const EvalInfo& info, PawnHashEntry& entry) {
-  entry.key = key;
-  for (Color color = 0; color < 2; ++color) {
-    entry.pawnAttacks[color] = info.pawnAttacks[color];
-    entry.passedPawns[color] = info.passedPawns[color];
-    entry.holes[color] = info.holes[color];
-    entry.pawnAttacksAfterPush[color] = info.pawnAttacksAfterPush[color];
-    entry.passerPresent[color] = info.passerPresent[color];
-    entry.pawnWeightOnLight[color] = info.pawnWeightOnLight[color];
-    entry.pawnWeightOnDark[color] = info.pawnWeightOnDark[color];
-  }
-  entry.score = info.score;
-}
-
 // The pawn sets and the pawn-structure score, from the cache when it holds them. A
 // position without pawns has key 0, which never hits.
 void runPawnStage(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache) {
   const uint64_t key = position.pawnHashValue;
   PawnHashEntry& entry = pawnCache[key & (PAWN_CACHE_SIZE - 1)];
   if (key != 0 && entry.key == key) {
-    copyPawnEntry(entry, info);
-    return;
+    info.pawnEntry = entry.data;
+  } else {
+    info.pawnEntry.score = PackedScore();
+    analysePawnStructure(position, info);
+    evaluatePawnStructure(position, info);
+    entry.key = key;
+    entry.data = info.pawnEntry;
   }
-  info.score = PackedScore();
-  analysePawnStructure(position, info);
-  evaluatePawnStructure(position, info);
-  storePawnEntry(key, info, entry);
+  info.score = info.pawnEntry.score;
 }
 
-// Each side has its king and at most one pawn, nothing else, and no en-passant square.
-bool isKingPawnEnding(const Position& position) {
-  for (Color color = 0; color < 2; ++color)
-    if (position.numberOfPieces[color] > 2 || position.numberOfPieces[color] - position.numberOfPawns[color] != 1)
-      return false;
-  return position.enPassantSquare == NO_SQUARE;
+template <Color Us>
+void setUpColorTerms(const Position& position, EvalInfo& info) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard own = position.piecesOfColor[Us];
+  const Bitboard* pawnAttacks = info.pawnEntry.pawnAttacks;
+  info.mobilityArea[Us] = ~pawnAttacks[Them] & ~own;
+  info.unprotectedMen[Us] = own & ~pawnAttacks[Us];
+  const Bitboard around = pieceAttacks[KING][position.kingSquare[Us]];
+  info.kingZone[Us] = around | (Us == WHITE ? around << 8 : around >> 8);
+  info.allAttacks[Us] = pawnAttacks[Us];
+  info.knightAttacks[Us] = info.bishopAttacks[Us] = info.rookAttacks[Us] = info.queenAttacks[Us] = 0;
+  info.kingAttack[Us] = PackedScore();
+  info.kingAttackHits[Us] = info.threatCount[Us] = info.advancedPieceCount[Us] = 0;
+  info.kingSafetyActive[Us] = static_cast<uint8_t>(opponentHasQueenAndPieces(position, Us));
 }
 
-void setUpPositionalTerms(const Position& position, EvalInfo& info) {
-  for (Color color = 0; color < 2; ++color) {
-    const Color enemy = otherColor(color);
-    const Bitboard own = position.piecesOfColor[color];
-    info.mobilityArea[color] = ~info.pawnAttacks[enemy] & ~own;
-    info.unprotectedMen[color] = own & ~info.pawnAttacks[color];
-    const Bitboard around = pieceAttacks[KING][position.kingSquare[color]];
-    info.kingZone[color] = around | (color == WHITE ? around << 8 : around >> 8);
-    info.allAttacks[color] = info.pawnAttacks[color];
-    info.knightAttacks[color] = info.bishopAttacks[color] = info.rookAttacks[color] = info.queenAttacks[color] = 0;
-    info.kingAttack[color] = PackedScore();
-    info.kingAttackHits[color] = info.threatCount[color] = info.advancedPieceCount[color] = 0;
-    info.kingSafetyActive[color] = static_cast<uint8_t>(opponentHasQueenAndPieces(position, color));
-  }
+// Subtracted from Us's opening half; the largest term counted against Us so far.
+template <Color Us>
+void addKingDanger(const Position& position, EvalInfo& info) {
+  const int danger = evaluateKingSafety<Us>(position, info);
+  info.score -= whiteView<Us>(danger);
+  info.threatMargin[Us] = std::max(info.threatMargin[Us], danger);
+}
+
+// The lone-king placement term when Us is the weaker, pawnless side; false otherwise.
+template <Color Us>
+bool addWeakKingPlacement(const Position& position, EvalInfo& info) {
+  if (!isWeakerPawnlessSide(position, Us)) return false;
+  const int value = evaluateWeakKingPlacement(position, Us);
+  info.score -= whiteView<Us>(makeScore(value, value));
+  return true;
+}
+
+template <Color Us>
+void addBackRankPenalty(const Position& position, EvalInfo& info) {
+  if (isKingTrappedOnBackRank<Us>(position, info)) info.score -= whiteView<Us>(BACK_RANK_KING_PENALTY);
 }
 
 void evaluatePositionalTerms(const Position& position, EvalInfo& info) {
-  setUpPositionalTerms(position, info);
+  setUpColorTerms<WHITE>(position, info);
+  setUpColorTerms<BLACK>(position, info);
   evaluatePieces(position, info);
-  const int whiteDanger = evaluateKingSafety(position, info, WHITE);
-  info.score -= whiteDanger;
-  info.threatMargin[WHITE] = std::max(info.threatMargin[WHITE], whiteDanger);
-  const int blackDanger = evaluateKingSafety(position, info, BLACK);
-  info.score += blackDanger;
-  info.threatMargin[BLACK] = std::max(info.threatMargin[BLACK], blackDanger);
+  addKingDanger<WHITE>(position, info);
+  addKingDanger<BLACK>(position, info);
   for (Color color = 0; color < 2; ++color) info.allAttacks[color] |= info.queenAttacks[color];
   evaluateBlockedPawns(position, info);
-  if (info.passedPawns[WHITE] | info.passedPawns[BLACK]) evaluatePassedPawns(position, info);
-  if (isWeakerPawnlessSide(position, WHITE)) {
-    const int value = evaluateWeakKingPlacement(position, WHITE);
-    info.score -= makeScore(value, value);
-  } else if (isWeakerPawnlessSide(position, BLACK)) {
-    const int value = evaluateWeakKingPlacement(position, BLACK);
-    info.score += makeScore(value, value);
-  }
+  if (info.pawnEntry.passedPawns[WHITE] | info.pawnEntry.passedPawns[BLACK]) evaluatePassedPawns(position, info);
+  if (!addWeakKingPlacement<WHITE>(position, info)) addWeakKingPlacement<BLACK>(position, info);
   evaluateMenInEnemyHalf(position, info);
-  if (isWhiteKingTrappedOnBackRank(position, info)) info.score -= BACK_RANK_KING_PENALTY;
-  if (isBlackKingTrappedOnBackRank(position, info)) info.score += BACK_RANK_KING_PENALTY;
+  addBackRankPenalty<WHITE>(position, info);
+  addBackRankPenalty<BLACK>(position, info);
   const int minorsSquared = getMinorPieceCountSquared(position);
   if (minorsSquared > 0)
-    info.score += minorsSquared * (evaluateSpace(position, info, WHITE) - evaluateSpace(position, info, BLACK)) / 4;
-  addWhiteMultipleAttackersBonus(info);
-  addBlackMultipleAttackersBonus(info);
+    info.score += minorsSquared * (evaluateSpace<WHITE>(position, info) - evaluateSpace<BLACK>(position, info)) / 4;
+  addMultipleAttackersBonus<WHITE>(info);
+  addMultipleAttackersBonus<BLACK>(info);
+}
+
+// The material terms of Us's own men, in Us's view.
+template <Color Us>
+PackedScore materialTermsOf(const Position& position) {
+  const int knights = getPieceTypeCount(position, KNIGHT | Us);
+  const int rooks = getPieceTypeCount(position, ROOK | Us);
+  const int majors = rooks + getPieceTypeCount(position, QUEEN | Us);
+  const int pawns = position.numberOfPawns[Us];
+  PackedScore terms;
+  const Bitboard bishops = position.piecesOfType[BISHOP | Us];
+  if ((bishops & lightSquares) && (bishops & darkSquares)) {
+    const EvaluationParameters& parameters = protocol::evaluationParameters;
+    terms += makeScore(protocol::readParameter(parameters.bishopPairOpening),
+                       protocol::readParameter(parameters.bishopPairEndgame));
+  }
+  terms += KNIGHT_PAWN_WEIGHT * (knights * (pawns - 5));
+  terms -= ROOK_PAWN_WEIGHT * (rooks * (pawns - 5));
+  if (rooks >= 2)
+    terms -= ROOK_PAIR_PENALTY;
+  else if (majors >= 2)
+    terms -= MAJOR_PAIR_PENALTY;
+  return terms;
+}
+
+int minorPieceCount(const Position& position, Color color) {
+  return getPieceTypeCount(position, KNIGHT | color) + getPieceTypeCount(position, BISHOP | color);
 }
 
 PackedScore evaluateMaterialTerms(const Position& position) {
-  const int whiteKnights = getPieceTypeCount(position, WHITE_KNIGHT);
-  const int blackKnights = getPieceTypeCount(position, BLACK_KNIGHT);
-  const int whiteRooks = getPieceTypeCount(position, WHITE_ROOK);
-  const int blackRooks = getPieceTypeCount(position, BLACK_ROOK);
-  const int whiteMinors = whiteKnights + getPieceTypeCount(position, WHITE_BISHOP);
-  const int blackMinors = blackKnights + getPieceTypeCount(position, BLACK_BISHOP);
-  const int whiteMajors = whiteRooks + getPieceTypeCount(position, WHITE_QUEEN);
-  const int blackMajors = blackRooks + getPieceTypeCount(position, BLACK_QUEEN);
-  const int whitePawns = position.numberOfPawns[WHITE], blackPawns = position.numberOfPawns[BLACK];
-
-  PackedScore terms;
-  const EvaluationParameters& parameters = protocol::evaluationParameters;
-  const PackedScore bishopPair = makeScore(protocol::readParameter(parameters.bishopPairOpening),
-                                           protocol::readParameter(parameters.bishopPairEndgame));
-  auto hasBishopPair = [&](Color color) {
-    const Bitboard bishops = position.piecesOfType[BISHOP | color];
-    return (bishops & lightSquares) && (bishops & darkSquares);
-  };
-  if (hasBishopPair(WHITE)) terms += bishopPair;
-  if (hasBishopPair(BLACK)) terms -= bishopPair;
-  terms += KNIGHT_PAWN_WEIGHT * (whiteKnights * (whitePawns - 5) - blackKnights * (blackPawns - 5));
-  terms += ROOK_PAWN_WEIGHT * (blackRooks * (blackPawns - 5) - whiteRooks * (whitePawns - 5));
-  if (whiteRooks >= 2)
-    terms -= ROOK_PAIR_PENALTY;
-  else if (whiteMajors >= 2)
-    terms -= MAJOR_PAIR_PENALTY;
-  if (blackRooks >= 2)
-    terms += ROOK_PAIR_PENALTY;
-  else if (blackMajors >= 2)
-    terms += MAJOR_PAIR_PENALTY;
+  PackedScore terms = materialTermsOf<WHITE>(position) - materialTermsOf<BLACK>(position);
+  const int whiteMinors = minorPieceCount(position, WHITE), blackMinors = minorPieceCount(position, BLACK);
   if (whiteMinors > blackMinors) terms += MINOR_MAJORITY_BONUS;
   if (whiteMinors < blackMinors) terms -= MINOR_MAJORITY_BONUS;
   terms += position.pieceSquareBalance;
@@ -185,6 +164,14 @@ int getPieceTypeCount(const Position& position, PieceCode piece) {
   return static_cast<int>((position.materialSignature >> board::materialSignatureShift[piece]) & 15);
 }
 
+int isKingPawnMaterial(const Position& position) {
+  for (Color color = 0; color < 2; ++color) {
+    const int men = position.numberOfPieces[color];
+    if (men > 2 || men - position.numberOfPawns[color] != 1) return 0;
+  }
+  return position.enPassantSquare == NO_SQUARE ? 1 : 0;
+}
+
 unsigned getMaterialIndex(const Position& position) {
   unsigned index = 0;
   for (Color color = 0; color < 2; ++color) {
@@ -209,7 +196,7 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
   // A king-and-pawn ending the bitbase calls won for either side is never scaled: a
   // scaled 0 would read as a draw to the search.
   bool kingPawnDecided = false;
-  if (isKingPawnEnding(position)) {
+  if (isKingPawnMaterial(position)) {
     if (probeKingPawnBitbase(position) == KING_PAWN_DRAW) return 0;
     kingPawnDecided = position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK] > 0;
   }

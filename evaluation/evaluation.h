@@ -24,6 +24,9 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
 int getPhaseWeight(const Position& position, Color color);
 // The 4-bit counter of the piece code (rooks, knights, bishops, queens) in the signature.
 int getPieceTypeCount(const Position& position, PieceCode piece);
+// 1 when each side has its king and at most one pawn, nothing else, and there is no
+// en-passant square: the material the king-and-pawn bitbase judges.
+int isKingPawnMaterial(const Position& position);
 // The MaterialInfo index: White's material class + 512 * Black's.
 unsigned getMaterialIndex(const Position& position);
 

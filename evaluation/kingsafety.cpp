@@ -13,7 +13,10 @@ void initKingAttackInfo() {}
 void initAttackWeights() {}
 
 // Placeholder: no danger yet.
-int evaluateKingSafety(const Position&, EvalInfo&, Color) { return 0; }
+template <Color Us>
+int evaluateKingSafety(const Position&, EvalInfo&) {
+  return 0;
+}
 
 int opponentHasQueenAndPieces(const Position& position, Color color) {
   const Color enemy = otherColor(color);
@@ -22,10 +25,10 @@ int opponentHasQueenAndPieces(const Position& position, Color color) {
 }
 
 // Placeholder: never trapped yet.
-int isWhiteKingTrappedOnBackRank(const Position&, const EvalInfo&) { return 0; }
-
-// Placeholder: never trapped yet.
-int isBlackKingTrappedOnBackRank(const Position&, const EvalInfo&) { return 0; }
+template <Color Us>
+int isKingTrappedOnBackRank(const Position&, const EvalInfo&) {
+  return 0;
+}
 
 int getMinorPieceCountSquared(const Position& position) {
   int minors = 0;
@@ -35,10 +38,20 @@ int getMinorPieceCountSquared(const Position& position) {
 }
 
 // Placeholder: no space yet.
-int evaluateSpace(const Position&, const EvalInfo&, Color) { return 0; }
+template <Color Us>
+int evaluateSpace(const Position&, const EvalInfo&) {
+  return 0;
+}
 
 void clearShelterCache(ShelterHashEntry* table) {
   for (int slot = 0; slot < SHELTER_CACHE_SIZE; ++slot) table[slot].key = 0;
 }
+
+template int evaluateKingSafety<WHITE>(const Position&, EvalInfo&);
+template int evaluateKingSafety<BLACK>(const Position&, EvalInfo&);
+template int isKingTrappedOnBackRank<WHITE>(const Position&, const EvalInfo&);
+template int isKingTrappedOnBackRank<BLACK>(const Position&, const EvalInfo&);
+template int evaluateSpace<WHITE>(const Position&, const EvalInfo&);
+template int evaluateSpace<BLACK>(const Position&, const EvalInfo&);
 
 }  // namespace varnholt::evaluation

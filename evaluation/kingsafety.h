@@ -12,20 +12,22 @@ namespace varnholt::evaluation {
 void initKingAttackInfo();
 void initAttackWeights();
 
-// The danger to the colour's king: its shelter value plus the weight of the attack.
-int evaluateKingSafety(const Position& position, EvalInfo& info, Color color);
+// The danger to Us's king: its shelter value plus the weight of the attack.
+template <Color Us>
+int evaluateKingSafety(const Position& position, EvalInfo& info);
 // 1 when the other colour has a queen and at least three men besides pawns, its king
 // included: only then are attacks on this colour's king counted.
 int opponentHasQueenAndPieces(const Position& position, Color color);
 
-// 1 when the king on its back rank has no escape to the second rank.
-int isWhiteKingTrappedOnBackRank(const Position& position, const EvalInfo& info);
-int isBlackKingTrappedOnBackRank(const Position& position, const EvalInfo& info);
+// 1 when Us's king on its back rank has no escape to the second rank.
+template <Color Us>
+int isKingTrappedOnBackRank(const Position& position, const EvalInfo& info);
 
 // (knights + bishops of both colours) squared.
 int getMinorPieceCountSquared(const Position& position);
-// The colour's safe squares in its space zone.
-int evaluateSpace(const Position& position, const EvalInfo& info, Color color);
+// Us's safe squares in its space zone.
+template <Color Us>
+int evaluateSpace(const Position& position, const EvalInfo& info);
 
 // Empties all SHELTER_CACHE_SIZE entries.
 void clearShelterCache(ShelterHashEntry* table);

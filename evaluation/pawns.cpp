@@ -4,13 +4,14 @@ namespace varnholt::evaluation {
 
 // Placeholder: the pawn sets stay empty until the pawn-structure terms are built.
 void analysePawnStructure(const Position&, EvalInfo& info) {
+  PawnEntryData& kept = info.pawnEntry;
   for (Color color = 0; color < 2; ++color) {
-    info.pawnFrontFill[color] = info.pawnRearSpan[color] = info.pawnAttacksAfterPush[color] = 0;
-    info.pawnAttacks[color] = info.doubledPawns[color] = info.passedPawns[color] = 0;
-    info.candidatePawns[color] = info.lockedPawns[color] = info.weakPawns[color] = 0;
-    info.chainBaseSquares[color] = info.holes[color] = info.connectedPawns[color] = 0;
-    info.passerPresent[color] = 0;
-    info.pawnWeightOnLight[color] = info.pawnWeightOnDark[color] = 0;
+    info.pawnFrontFill[color] = info.pawnRearSpan[color] = 0;
+    info.doubledPawns[color] = info.candidatePawns[color] = info.lockedPawns[color] = 0;
+    info.weakPawns[color] = info.chainBaseSquares[color] = info.connectedPawns[color] = 0;
+    kept.pawnAttacks[color] = kept.passedPawns[color] = kept.holes[color] = kept.pawnAttacksAfterPush[color] = 0;
+    kept.passerPresent[color] = 0;
+    kept.pawnWeightOnLight[color] = kept.pawnWeightOnDark[color] = 0;
   }
 }
 

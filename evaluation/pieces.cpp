@@ -15,9 +15,10 @@ void evaluateBlockedPawns(const Position&, EvalInfo&) {}
 void evaluateMenInEnemyHalf(const Position&, EvalInfo&) {}
 
 // Placeholder: adds nothing yet.
-void addWhiteMultipleAttackersBonus(EvalInfo&) {}
+template <Color Us>
+void addMultipleAttackersBonus(EvalInfo&) {}
 
-// Placeholder: adds nothing yet.
-void addBlackMultipleAttackersBonus(EvalInfo&) {}
+template void addMultipleAttackersBonus<WHITE>(EvalInfo&);
+template void addMultipleAttackersBonus<BLACK>(EvalInfo&);
 
 }  // namespace varnholt::evaluation

@@ -18,8 +18,8 @@ void evaluatePieces(const Position& position, EvalInfo& info);
 void evaluateBlockedPawns(const Position& position, EvalInfo& info);
 // Men standing in the enemy half, weighted by how many there are.
 void evaluateMenInEnemyHalf(const Position& position, EvalInfo& info);
-// A bonus for a colour that threatens more than one piece.
-void addWhiteMultipleAttackersBonus(EvalInfo& info);
-void addBlackMultipleAttackersBonus(EvalInfo& info);
+// A bonus for Us when it threatens more than one piece.
+template <Color Us>
+void addMultipleAttackersBonus(EvalInfo& info);
 
 }  // namespace varnholt::evaluation

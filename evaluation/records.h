@@ -13,9 +13,9 @@ namespace varnholt {
 constexpr int PAWN_CACHE_SIZE = 65536;         // slot = pawnHashValue & 0xFFFF
 constexpr int SHELTER_CACHE_SIZE = 1 << 19;    // slot = shelter key & 0x7FFFF
 
-// What the pawn stage keeps of one pawn structure; key 0 marks an empty slot.
-struct PawnHashEntry {
-  uint64_t key;
+// What the pawn stage keeps of one pawn structure: the sets, flags and weights the later
+// stages read, and the pawn-structure score. Copied whole to and from the cache.
+struct PawnEntryData {
   Bitboard pawnAttacks[2];
   Bitboard passedPawns[2];
   Bitboard holes[2];
@@ -26,42 +26,43 @@ struct PawnHashEntry {
   int32_t pawnWeightOnDark[2];
 };
 
+// One slot of the pawn cache; key 0 marks an empty slot.
+struct PawnHashEntry {
+  uint64_t key;
+  PawnEntryData data;
+};
+
 // The shelter value of one king for its pawns, square and castling rights.
 struct ShelterHashEntry {
   uint64_t key;
   int32_t value;
 };
 
-// One evaluation's work sets; fields indexed [2] by colour. The pawn sets not kept in
-// a PawnHashEntry are valid only when the pawn entry was computed in this call.
+// One evaluation's work sets; fields indexed [2] by colour. Only pawnEntry survives a
+// cache hit: the other pawn sets are valid only when the entry was computed in this
+// call, so nothing after the pawn stage reads them.
 struct EvalInfo {
+  PawnEntryData pawnEntry;
   Bitboard pawnFrontFill[2];
   Bitboard pawnRearSpan[2];
-  Bitboard pawnAttacksAfterPush[2];
-  Bitboard pawnAttacks[2];
   Bitboard doubledPawns[2];
-  Bitboard passedPawns[2];
   Bitboard candidatePawns[2];
   Bitboard lockedPawns[2];
-  uint8_t passerPresent[2];
   Bitboard weakPawns[2];
   Bitboard chainBaseSquares[2];
+  Bitboard connectedPawns[2];
   Bitboard mobilityArea[2];
   Bitboard unprotectedMen[2];
-  Bitboard holes[2];
   Bitboard kingZone[2];
   Bitboard allAttacks[2];
   Bitboard knightAttacks[2];
   Bitboard bishopAttacks[2];
   Bitboard rookAttacks[2];
   Bitboard queenAttacks[2];
-  Bitboard connectedPawns[2];
   PackedScore kingAttack[2];
   int32_t kingAttackHits[2];
   int32_t threatCount[2];
   int32_t advancedPieceCount[2];
-  int32_t pawnWeightOnLight[2];
-  int32_t pawnWeightOnDark[2];
   uint8_t kingSafetyActive[2];
   ShelterHashEntry* shelterCache;
   PackedScore score;  // pawn and positional terms, White's view
@@ -69,5 +70,15 @@ struct EvalInfo {
   // widens its delta margin by the side to move's.
   int32_t threatMargin[2];
 };
+
+// A term counted in the view of colour Us, turned into White's view.
+template <Color Us>
+constexpr PackedScore whiteView(PackedScore term) {
+  return Us == WHITE ? term : -term;
+}
+template <Color Us>
+constexpr int whiteView(int term) {
+  return Us == WHITE ? term : -term;
+}
 
 }  // namespace varnholt

@@ -152,10 +152,10 @@ void formatThousands(uint64_t value, char* out) {
 }
 
 void formatScore(int score, char* out) {
-  if (score > 29500) {
-    std::snprintf(out, SCORE_TEXT_SIZE, "#%d", (MATE_VALUE + 1 - score) / 2);
-  } else if (score < -29500) {
-    std::snprintf(out, SCORE_TEXT_SIZE, "-#%d", (score + MATE_VALUE) / 2);
+  if (score > MATE_SHOWN_ABOVE) {
+    std::snprintf(out, SCORE_TEXT_SIZE, "#%d", movesToMate(score));
+  } else if (score < -MATE_SHOWN_ABOVE) {
+    std::snprintf(out, SCORE_TEXT_SIZE, "-#%d", movesToMate(score));
   } else {
     std::snprintf(out, SCORE_TEXT_SIZE, "%.2f", score / 100.0);
   }

@@ -54,6 +54,10 @@ void wordWrap(char* text, uint32_t width);
 void trimString(char* text);
 
 void formatThousands(uint64_t value, char* out);  // 1234567 -> 1,234,567
+// The moves to the mate that a score beyond MATE_SHOWN_ABOVE stands for (either side).
+constexpr inline int movesToMate(int score) {
+  return score > 0 ? (MATE_VALUE + 1 - score) / 2 : (score + MATE_VALUE) / 2;
+}
 void formatScore(int score, char* out);           // 0.35, -1.20, #3, -#2
 void formatClock(int64_t seconds, char* out);     // 01:02:05
 void formatSquare(Square square, char* out);      // a1 .. h8

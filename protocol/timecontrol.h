@@ -23,8 +23,10 @@ struct TimeBudget {
 
 namespace varnholt::protocol {
 
-// Budget for the side whose clock this is, in the position with moveNumber. Both values
-// are at least 1 ms; all arithmetic is 64-bit, so no clock value overflows.
+// Budget for the side whose clock this is, in the position with moveNumber. On a clock
+// the hard limit leaves a reserve for the GUI's overhead of this move and for each later
+// move to the control (the next one in sudden death). Both values are at least 1 ms; all
+// arithmetic is 64-bit, so no clock value overflows.
 TimeBudget computeTimeBudget(const ClockState& clock, int32_t moveNumber);
 // movesToGo for "movestogo m" at moveNumber (0 when m is not positive), saturated.
 int32_t computeMovesToGo(int32_t moveNumber, int32_t movesToGoWord);

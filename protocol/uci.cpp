@@ -29,8 +29,6 @@ pthread_mutex_t protocolMutex = PTHREAD_MUTEX_INITIALIZER;
 constexpr int32_t DEFAULT_CLOCK_MS = 1000;  // a "go" that names no clock
 constexpr int32_t START_CLOCK_MS = 300000;
 
-void clearPondering() { protocolState.pondering = 0; }
-
 void startNewGame() {
   search::storeRelaxed(search::newGameFlag, static_cast<uint8_t>(1));
   protocolState.mainContext.prevSearchValue = 0;
@@ -133,17 +131,14 @@ void stopRunningSearch(ProtocolState& state) {
   if (!state.searching) return;
   state.pondering = 0;
   state.infinite = 0;
-  search::stopSearch();
+  search::signalThreadsToStop();
 }
 
 void handleGo(const char* line) {
   ProtocolState& state = protocolState;
-  stopRunningSearch(state);
   // Threads of the last search may have ended without being joined yet; they read the
   // job, so it changes only after the join.
-  unlockProtocolMutex();
-  search::waitForSearchThreads();
-  lockProtocolMutex();
+  stopAndJoinSearchThreads();
   state.searching = 1;
   state.job.type = JOB_SEARCH;
   SearchContext& context = state.mainContext;
@@ -211,10 +206,9 @@ void sendToGui(const char* format, ...) {
 }
 
 void stopAndJoinSearchThreads() {
-  ProtocolState& state = protocolState;
-  stopRunningSearch(state);
+  stopRunningSearch(protocolState);
   unlockProtocolMutex();
-  search::joinAllSearchThreads();
+  search::waitForSearchThreads();
   lockProtocolMutex();
 }
 
@@ -239,7 +233,6 @@ int initXboardModule() {
   state.job.type = JOB_SEARCH;
   state.job.context = &context;
   previousMoveCount = 1000;
-  search::clearPonderingHook = clearPondering;
   return 0;
 }
 
@@ -265,8 +258,7 @@ int handleUciLine(char* line) {
   } else if (isCommand(line, wordLength, "go")) {
     handleGo(line);
   } else if (isCommand(line, wordLength, "quit")) {
-    protocolState.pondering = 0;
-    search::stopSearch();
+    stopRunningSearch(protocolState);
     quit = 1;
   }
   unlockProtocolMutex();

@@ -60,7 +60,8 @@ void lockProtocolMutex();
 void unlockProtocolMutex();
 // With protocolMutex held: stops a running search (its "bestmove" is sent) and returns
 // once every search thread has been joined; the mutex is released meanwhile so that
-// thread 0's last report can run. Options that rebuild shared structures wait for this.
+// thread 0's last report can run. "go" and the options that rebuild shared structures
+// wait for this.
 void stopAndJoinSearchThreads();
 
 // One protocol answer (at most 4095 characters), a line feed, a flush.
@@ -81,8 +82,6 @@ void onSearchEvent(int event, SearchContext& context);
 void reportSearchResult(SearchContext& context);
 // The principal-variation line, once 250 ms have elapsed.
 void reportPrincipalVariation(SearchContext& context);
-// e2e4, e7e8q; out holds at least 6 characters.
-void formatMoveCoordinate(Move move, char* out);
 constexpr int UCI_SCORE_TEXT_SIZE = 24;
 // "cp 35", "mate 3", "mate -2" into UCI_SCORE_TEXT_SIZE characters.
 void formatUciScore(int value, char* out);

@@ -5,7 +5,9 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/move.h"
+#include "protocol/text.h"
 #include "protocol/uci.h"
+#include "protocol/ucitext.h"
 #include "search/threads.h"
 
 namespace varnholt::protocol {
@@ -62,30 +64,11 @@ void sendStatisticsLine(const SearchContext& context) {
 
 }  // namespace
 
-void formatMoveCoordinate(Move move, char* out) {
-  Square from = board::getMoveFrom(move);
-  Square to = board::getMoveTo(move);
-  out[0] = static_cast<char>('a' + fileOf(from));
-  out[1] = static_cast<char>('1' + rankOf(from));
-  out[2] = static_cast<char>('a' + fileOf(to));
-  out[3] = static_cast<char>('1' + rankOf(to));
-  char promotion = 0;
-  switch (board::getMovePromotion(move)) {
-    case QUEEN: promotion = 'q'; break;
-    case ROOK: promotion = 'r'; break;
-    case BISHOP: promotion = 'b'; break;
-    case KNIGHT: promotion = 'n'; break;
-    default: break;
-  }
-  out[4] = promotion;
-  out[5] = '\0';
-}
-
 void formatUciScore(int value, char* out) {
-  if (value > 29500) {
-    std::snprintf(out, UCI_SCORE_TEXT_SIZE, "mate %d", (30001 - value) / 2);
-  } else if (value < -29500) {
-    std::snprintf(out, UCI_SCORE_TEXT_SIZE, "mate -%d", (value + 30000) / 2);
+  if (value > MATE_SHOWN_ABOVE) {
+    std::snprintf(out, UCI_SCORE_TEXT_SIZE, "mate %d", movesToMate(value));
+  } else if (value < -MATE_SHOWN_ABOVE) {
+    std::snprintf(out, UCI_SCORE_TEXT_SIZE, "mate -%d", movesToMate(value));
   } else {
     std::snprintf(out, UCI_SCORE_TEXT_SIZE, "cp %d", value);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/move.h"
+#include "protocol/text.h"
 
 namespace varnholt::protocol {
 
@@ -126,6 +127,21 @@ int parseCoordinateMove(const char* text, size_t length, Move* move) {
   Square to = (text[2] - 'a') + 8 * (text[3] - '1');
   *move = board::packMove(from, to, promotion);
   return 1;
+}
+
+void formatMoveCoordinate(Move move, char* out) {
+  formatSquare(board::getMoveFrom(move), out);
+  formatSquare(board::getMoveTo(move), out + 2);
+  char promotion = 0;
+  switch (board::getMovePromotion(move)) {
+    case QUEEN: promotion = 'q'; break;
+    case ROOK: promotion = 'r'; break;
+    case BISHOP: promotion = 'b'; break;
+    case KNIGHT: promotion = 'n'; break;
+    default: break;
+  }
+  out[4] = promotion;
+  out[5] = '\0';
 }
 
 }  // namespace varnholt::protocol

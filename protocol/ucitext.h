@@ -1,6 +1,6 @@
-// Reading the words, numbers and moves of UCI command lines. Pure functions on
-// NUL-terminated texts: every offset stays inside the line, numbers saturate, and
-// nothing is written past the caller's buffer. No tables, no state.
+// Reading the words, numbers and moves of UCI command lines, and writing moves. Pure
+// functions on NUL-terminated texts: every offset stays inside the line, numbers
+// saturate, and nothing is written past the caller's buffer. No tables, no state.
 #pragma once
 
 #include <cstddef>
@@ -45,5 +45,8 @@ int parseSetOption(const char* line, char* name, size_t nameSize, char* value, s
 // Move text [a-h][1-8][a-h][1-8] with an optional promotion letter qrbn in either case.
 // Returns 1 and the packed move, or 0 when text is not of that form.
 int parseCoordinateMove(const char* text, size_t length, Move* move);
+// The move's text, the one formatter of the engine, the tests and the measuring programs:
+// e2e4, e7e8q. out holds at least 6 characters.
+void formatMoveCoordinate(Move move, char* out);
 
 }  // namespace varnholt::protocol

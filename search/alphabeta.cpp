@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/movepicker.h"
 #include "board/position.h"
+#include "evaluation/evaluation.h"
 #include "protocol/parameters.h"
 #include "search/hashtable.h"
 #include "search/margins.h"
@@ -31,27 +32,6 @@ inline bool isSingularTest(Move excludedMove) { return excludedMove != NO_MOVE &
 inline bool hasPieceBesidesKingAndPawns(const Position& position, Color color) {
   return getNonPawnCount(position, color) > 1;
 }
-
-// The table's lookup, keeping where the entry lies so the singular test can read its
-// value again later. An entry of an earlier search takes the current age.
-inline HashEntry* probeNodeEntry(HashTable& table, uint64_t key, uint64_t& data) {
-  HashEntry* window = table.entries + (key & table.mask);
-  for (int k = 0; k < 4; ++k) {
-    uint64_t found = loadWord(window[k].data);
-    if ((loadWord(window[k].checkWord) ^ found) != key) continue;
-    int age = loadRelaxed(table.age);
-    if (getTtEntryAge(found) != age) {
-      found = (found & ~(uint64_t{0xFF} << 48)) | static_cast<uint64_t>(age) << 48;
-      storeWord(window[k].data, found);
-      storeWord(window[k].checkWord, key ^ found);
-    }
-    data = found;
-    return &window[k];
-  }
-  return nullptr;
-}
-
-inline int signedDepthByte(uint64_t data) { return static_cast<int8_t>(ttEntryDepth(data)); }
 
 inline void penaliseHistory(SearchContext& context, Move move, int depth) {
   uint16_t& counter = context.historyTable[getHistoryIndex(move & 0xFFFFu, context.position)];
@@ -158,19 +138,19 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
         return tablebaseScore(context, value, ply);
       }
     }
-    if (depth / 2 >= KING_PAWN_DRAW_MIN_PLIES && isKingPawnMaterial(position) && getCachedStaticEval(context, ply) == 0)
+    if (depth / 2 >= KING_PAWN_DRAW_MIN_PLIES && evaluation::isKingPawnMaterial(position) && getCachedStaticEval(context, ply) == 0)
       return 0;
   }
 
   // 8. Transposition table.
   if (!isSingularTest(excludedMove)) {
     uint64_t data;
-    hashEntry = probeNodeEntry(*context.hashTable, position.hashValue, data);
+    hashEntry = probeHashTable(*context.hashTable, position.hashValue, &data);
     if (hashEntry != nullptr) {
       hashMove = static_cast<Move>(getTtEntryMove(data));
       if (hashMove != NO_MOVE && !isPseudoLegalMove(position, hashMove)) hashMove = NO_MOVE;
       if (hashMove != NO_MOVE && collectPv) prependMoveToPv(childPv, *pvOut, hashMove);
-      int depthByte = signedDepthByte(data);
+      int depthByte = ttEntrySignedDepth(data);
       int bound = ttEntryBound(data);
       bool deepEnough = 2 * depthByte - 6 >= depth;
       if (!pvNode && isOrdinarySearch(excludedMove) && deepEnough) {
@@ -248,13 +228,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   }
 
   // 16. Killers and the picker.
-  if (ply >= 2) {
-    record.killers[2] = context.plyRecords[ply - 2].killers[0];
-    record.killers[3] = context.plyRecords[ply - 2].killers[1];
-  } else {
-    record.killers[2] = NO_MOVE;
-    record.killers[3] = NO_MOVE;
-  }
+  inheritKillerMoves(context, ply);
   MovePicker picker;
   initMovePicker(picker, position, record.killers, context.historyTable, hashMove, inCheck ? 1 : 0);
 
@@ -285,11 +259,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
         (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position)))
       continue;
 
-    int castlesThroughCheck = side == WHITE ? makeWhiteMove(context, move) : makeBlackMove(context, move);
-    if (castlesThroughCheck || !isOpponentKingSafe(position)) {
-      unmakeMove(context);
-      continue;
-    }
+    if (!makeMoveIfLegal(context, move)) continue;
     bool givesCheck = !isSideToMoveNotInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 

@@ -21,12 +21,16 @@ int64_t getCpuTimeMs() {
   return microseconds / 1000;
 }
 
-void checkTimeAndReport(SearchContext& context) {
-  context.lastCheckMs = getTimestampMs();
-  if (context.limitMs != 0 && context.lastCheckMs - context.startMs >= context.limitMs &&
+void checkHardLimit(SearchContext& context, int64_t nowMs) {
+  if (context.limitMs != 0 && nowMs - context.startMs >= context.limitMs &&
       loadRelaxed(context.state) == STATE_RUNNING && loadRelaxed(context.ponderMode) == 0) {
     storeRelaxed(context.state, STATE_STOP);
   }
+}
+
+void checkTimeAndReport(SearchContext& context) {
+  context.lastCheckMs = getTimestampMs();
+  checkHardLimit(context, context.lastCheckMs);
   // Shared by all threads without a lock: a lost count only shifts the next report.
   int32_t count = loadRelaxed(timeCheckCount);
   storeRelaxed(timeCheckCount, static_cast<int32_t>(static_cast<uint32_t>(count) + 1));

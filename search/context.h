@@ -130,5 +130,8 @@ int64_t getTimestampMs();
 int64_t getCpuTimeMs();
 // The periodic time check: raises the hard stop and sends the statistics event.
 void checkTimeAndReport(SearchContext& context);
+// The hard stop alone, at the time nowMs: a timed search that is not pondering ends
+// once its limit has passed.
+void checkHardLimit(SearchContext& context, int64_t nowMs);
 
 }  // namespace varnholt::search

@@ -99,7 +99,7 @@ int setHashSizeMb(uint32_t megabytes) {
   return result;
 }
 
-bool probeHashTable(HashTable& table, uint64_t key, uint64_t* data) {
+HashEntry* probeHashTable(HashTable& table, uint64_t key, uint64_t* data) {
   HashEntry* window = table.entries + (key & table.mask);
   for (int k = 0; k < 4; ++k) {
     uint64_t entryData = loadWord(window[k].data);
@@ -110,9 +110,9 @@ bool probeHashTable(HashTable& table, uint64_t key, uint64_t* data) {
       writeEntry(window[k], key, entryData);
     }
     *data = entryData;
-    return true;
+    return &window[k];
   }
-  return false;
+  return nullptr;
 }
 
 void storeHashEntry(HashTable& table, uint64_t key, int value, int depth, Move move, int bound) {

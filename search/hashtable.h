@@ -46,6 +46,8 @@ constexpr inline uint64_t ttPackData(int value, int depth, int moveDepth, int mo
 }
 constexpr inline int getTtEntryValue(uint64_t data) { return static_cast<int16_t>(data & 0xFFFF); }
 constexpr inline int ttEntryDepth(uint64_t data) { return static_cast<int>((data >> 16) & 0xFF); }
+// Readers take the depth byte as signed.
+constexpr inline int ttEntrySignedDepth(uint64_t data) { return static_cast<int8_t>(ttEntryDepth(data)); }
 constexpr inline int ttEntryMoveDepth(uint64_t data) { return static_cast<int>((data >> 24) & 0xFF); }
 constexpr inline int getTtEntryMove(uint64_t data) { return static_cast<int>((data >> 32) & 0xFFFF); }
 constexpr inline int getTtEntryAge(uint64_t data) { return static_cast<int>((data >> 48) & 0xFF); }
@@ -68,8 +70,9 @@ int setHashSizeMb(uint32_t megabytes);
 // The size rule of setHashSizeMb: floor(log2(megabytes)) + 16, and 0 for 0.
 int hashSizeLog2ForMb(uint32_t megabytes);
 
-// The data word of the first window entry that holds the key (its age refreshed).
-bool probeHashTable(HashTable& table, uint64_t key, uint64_t* data);
+// The first window entry that holds the key, its age refreshed, with its data word in
+// *data; null when none does. The node search keeps the entry to read its value again.
+HashEntry* probeHashTable(HashTable& table, uint64_t key, uint64_t* data);
 void storeHashEntry(HashTable& table, uint64_t key, int value, int depth, Move move, int bound);
 
 constexpr inline int scoreToHash(int value, int ply) {

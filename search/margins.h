@@ -36,7 +36,12 @@ constexpr int LMR_MIN_DEPTH = 6;
 constexpr int LMP_MIN_MOVES = 3;
 constexpr int HISTORY_MAX = 16384;
 constexpr int MAX_SEARCH_PLY = 64;          // nodes this deep only evaluate
-constexpr int TIME_CHECK_INTERVAL = 65536;  // nodes between clock readings
+constexpr int TIME_CHECK_INTERVAL = 65536;  // nodes between time checks and their reports
+// Nodes between the hard-limit readings of a timed search: well under a millisecond,
+// so a search ends within a few milliseconds of its limit. An untimed search never
+// reads the clock here, so its tree does not depend on it.
+constexpr int DEADLINE_POLL_INTERVAL = 1024;
+static_assert(TIME_CHECK_INTERVAL % DEADLINE_POLL_INTERVAL == 0);
 
 // Quiescence search.
 constexpr int DELTA_MARGIN = 50;

@@ -6,44 +6,17 @@
 #include "board/movegen.h"
 #include "board/movepicker.h"
 #include "search/hashtable.h"
+#include "search/margins.h"
+#include "search/nodeshared.h"
 #include "search/search.h"
 
 namespace varnholt::search {
 
 namespace {
 
-constexpr int HISTORY_AGING_LIMIT = 16384;
-
 inline int isInCheck(const Position& position) { return board::isSideToMoveNotInCheck(position) ? 0 : 1; }
 
 inline void countNode(SearchContext& context) { storeRelaxed(context.nodeCount, context.nodeCount + 1); }
-
-// Makes a picker move; unmakes it again and returns 0 when it castles through an attacked
-// square or leaves the mover's king attacked.
-int makeLegalMove(SearchContext& context, Move move) {
-  if (board::makeMoveBySide(context, move) != 0 || !board::isOpponentKingSafe(context.position)) {
-    board::unmakeMove(context);
-    return 0;
-  }
-  return 1;
-}
-
-inline void setLine(PvLine* line, Move move, const PvLine& child) {
-  line->moves[0] = static_cast<uint16_t>(move);
-  for (int i = 0; i < child.length; ++i) line->moves[i + 1] = child.moves[i];
-  line->length = child.length + 1;
-}
-
-// Positions 4, 6, ... plies back, as far as the half-move clock reaches and never before
-// the first key of the history (a clock above 100 would otherwise read before it).
-int isRepetition(const SearchContext& context, int ply) {
-  const Position& position = context.position;
-  if (position.halfMoveClock < 4) return 0;
-  int count = (position.halfMoveClock - 2) / 2;
-  for (int index = GAME_HISTORY_KEYS + ply - 4; count > 0 && index >= 0; --count, index -= 2)
-    if (context.keyHistory[index] == position.hashValue) return 1;
-  return 0;
-}
 
 // The history bonus and killer update of a node whose best move is quiet.
 void rewardQuietMove(SearchContext& context, int ply, int depth, Move bestMove) {
@@ -54,7 +27,7 @@ void rewardQuietMove(SearchContext& context, int ply, int depth, Move bestMove) 
   updateKillerMoves(context.plyRecords[ply], move | static_cast<uint32_t>(piece) << 16);
   uint16_t& counter = context.historyTable[board::getHistoryIndex(move, position)];
   counter = static_cast<uint16_t>(counter + depth * depth);
-  if (counter > HISTORY_AGING_LIMIT) ageHistoryTable(context);
+  if (counter > HISTORY_MAX) ageHistoryTable(context);
 }
 
 }  // namespace
@@ -75,7 +48,7 @@ int hasLegalReply(const Position& position) {
   Bitboard kingTargets = board::getKingAttacks(king) & ~position.piecesOfColor[side];
   while (kingTargets) {
     Square target = board::popHighestSquare(&kingTargets);
-    if (board::getAttackers(position, target, other, withoutKing) == 0) return 1;
+    if (!board::isAttackedBy(position, target, other, withoutKing)) return 1;
   }
   if (board::countBits(checkers) > 1) return 0;
 
@@ -111,7 +84,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
 
   // A stopped search unwinds at once; the root drops the unfinished iteration.
   if (loadRelaxed(context.stopRequest)) return 0;
-  if (isRepetition(context, ply)) return 0;
+  if (isRepetition(context)) return 0;
 
   Move hashMove = NO_MOVE;
   uint64_t data;
@@ -123,7 +96,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
       line->moves[0] = static_cast<uint16_t>(hashMove);
       line->length = 1;
     }
-    if (depth <= static_cast<int8_t>(ttEntryDepth(data))) {
+    if (depth <= ttEntrySignedDepth(data)) {
       int value = scoreFromHash(getTtEntryValue(data), ply);
       int bound = ttEntryBound(data);
       if ((bound == BOUND_UPPER && value <= alpha) || bound == BOUND_EXACT || (bound == BOUND_LOWER && value >= beta))
@@ -132,8 +105,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
   }
 
   PlyRecord& record = context.plyRecords[ply];
-  record.killers[2] = ply >= 2 ? context.plyRecords[ply - 2].killers[0] : NO_MOVE;
-  record.killers[3] = ply >= 2 ? context.plyRecords[ply - 2].killers[1] : NO_MOVE;
+  inheritKillerMoves(context, ply);
 
   MovePicker picker;
   if (depth == 1)
@@ -146,7 +118,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
   PvLine child;
   for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
     countNode(context);
-    if (!makeLegalMove(context, move)) continue;
+    if (!board::makeMoveIfLegal(context, move)) continue;
     child.length = 0;
     int value;
     if (depth == 1) {
@@ -165,7 +137,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
 
     if (value > best) {
       best = value;
-      setLine(line, move, child);
+      prependMoveToPv(child, *line, move);
       if (value > alpha) {
         alpha = value;
         bestMove = move & 0xFFFFu;
@@ -197,7 +169,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
   PvLine child;
   for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
     countNode(context);
-    if (!makeLegalMove(context, move)) continue;
+    if (!board::makeMoveIfLegal(context, move)) continue;
     if (depth == 1 && !isInCheck(position)) {
       board::unmakeMove(context);
       continue;
@@ -210,7 +182,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     context.pvValue = value;
     best = value;
     Move entry = (move & 0xFFFFu) | static_cast<Move>(static_cast<uint32_t>(value) << 16);
-    setLine(&context.pv, move, child);
+    prependMoveToPv(child, context.pv, move);
     if (value > alpha) {
       // A full list keeps what it has: the same moves come back in every later iteration.
       if (mateList->listCount < MAX_MOVES) mateList->moveList[mateList->listCount++] = entry;

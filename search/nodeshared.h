@@ -11,28 +11,40 @@ namespace varnholt::search {
 
 inline bool hasBestRootMove(const SearchContext& context) { return !board::isSameMove(context.bestMove, NO_MOVE); }
 
-// A stop ends the search only once the root has a best move. In the first iteration
-// that is once its first root move is searched: ending later iterations alone would
-// leave a position whose first iteration explodes unable to answer "stop".
+// The one rule for what an interrupted iteration counts for. From the second iteration
+// on a stop ends the iteration at once: every node returns 0 and the root drops the move
+// it was searching and publishes no new best move. The first iteration is cut short
+// only once its first root move has a value (so that every search ends with a best
+// move); until then it runs on and its results stand. Stopping later iterations alone
+// would leave a position whose first iteration explodes unable to answer "stop".
 inline bool isStopped(const SearchContext& context) {
   return loadRelaxed(context.state) != STATE_RUNNING && (context.iteration > 1 || hasBestRootMove(context));
 }
 
-// Counts the node, reads the clock every TIME_CHECK_INTERVAL nodes and turns a stop
+// Counts the node, runs the time check every TIME_CHECK_INTERVAL nodes and, in a timed
+// search, the hard-limit check every DEADLINE_POLL_INTERVAL nodes, and turns a stop
 // request into a stop once the root has a best move. True when the node must return
 // at once.
 inline bool countNodeAndPollStop(SearchContext& context) {
   uint64_t nodes = context.nodeCount + 1;
   storeRelaxed(context.nodeCount, nodes);
-  if (nodes % TIME_CHECK_INTERVAL == 0) checkTimeAndReport(context);
+  if (nodes % DEADLINE_POLL_INTERVAL == 0) {
+    if (nodes % TIME_CHECK_INTERVAL == 0) {
+      checkTimeAndReport(context);
+    } else if (context.limitMs != 0) {
+      checkHardLimit(context, getTimestampMs());
+    }
+  }
   if (loadRelaxed(context.stopRequest) && hasBestRootMove(context)) storeRelaxed(context.state, STATE_STOP);
   return isStopped(context);
 }
 
-// The position occurred 4, 6, 8, ... plies back, as far as the half-move clock reaches.
+// The position occurred 4, 6, 8, ... plies back, as far as the half-move clock reaches
+// and never before the first key of the history (the mate search meets clocks above 100).
 inline bool isRepetition(const SearchContext& context) {
   const Position& position = context.position;
   int last = context.ply + GAME_HISTORY_KEYS - position.halfMoveClock;
+  if (last < 0) last = 0;
   for (int index = context.ply + GAME_HISTORY_KEYS - 4; index >= last; index -= 2) {
     if (context.keyHistory[index] == position.hashValue) return true;
   }

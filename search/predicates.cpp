@@ -64,28 +64,11 @@ int isPassedPawnSquare(const Position& position, Square square, Color color) {
   return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
 }
 
-int isKingPawnMaterial(const Position& position) {
-  for (Color color = WHITE; color <= BLACK; ++color) {
-    int men = position.numberOfPieces[color];
-    int pawns = position.numberOfPawns[color];
-    if (men > 2 || men - pawns != 1 || pawns > 1) return 0;
-  }
-  return position.enPassantSquare == NO_SQUARE ? 1 : 0;
-}
-
 int countUnpinnedPieceMoves(const Position& position, Color color) {
   Color enemy = otherColor(color);
-  Square king = position.kingSquare[color];
   Bitboard own = position.piecesOfColor[color];
-  Bitboard pinners = (rooksAndQueens(position, enemy) & pieceAttacks[ROOK][king]) |
-                     (bishopsAndQueens(position, enemy) & pieceAttacks[BISHOP][king]);
-  Bitboard pinned = 0;
-  while (pinners) {
-    Square pinner = popHighestSquare(&pinners);
-    Bitboard between = squaresBetween[king][pinner];
-    if ((between & position.piecesOfColor[enemy]) == 0 && countBits(between & own) == 1) pinned |= between & own;
-  }
-  Bitboard movers = own & ~position.piecesOfType[PAWN | color] & ~position.piecesOfType[KING | color] & ~pinned;
+  Bitboard movers = own & ~position.piecesOfType[PAWN | color] & ~position.piecesOfType[KING | color] &
+                   ~getPinnedPieces(position, enemy);
   int total = 0;
   while (movers) {
     Square square = popHighestSquare(&movers);

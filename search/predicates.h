@@ -22,8 +22,6 @@ void initReductionTables();
 int isPassedPawnOn(const Position& position, Square square);
 // 1 when a pawn of color standing on square would be passed (the square itself is not read).
 int isPassedPawnSquare(const Position& position, Square square, Color color);
-// 1 when each side has its king and at most one pawn, and there is no en-passant square.
-int isKingPawnMaterial(const Position& position);
 // Target squares of color's unpinned knights, bishops, rooks and queens, counted until
 // the total reaches 6.
 int countUnpinnedPieceMoves(const Position& position, Color color);

@@ -86,11 +86,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
       }
     }
 
-    int castlesThroughCheck = side == WHITE ? makeWhiteMove(context, move) : makeBlackMove(context, move);
-    if (castlesThroughCheck || !isOpponentKingSafe(position)) {
-      unmakeMove(context);
-      continue;
-    }
+    if (!makeMoveIfLegal(context, move)) continue;
     record.givesCheck = isSideToMoveNotInCheck(position) ? 0 : 1;
     int value = -quiescenceSearch(context, -beta, -alpha, ply + 1, childDepth, pvNode, &childPv);
     unmakeMove(context);

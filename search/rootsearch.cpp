@@ -90,9 +90,7 @@ int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntr
 }
 
 void recordRootBestMove(SearchContext& context, Move* rootEntry, int value, const PvLine* childPv) {
-  // The first iteration always completes, so its values stand even after a stop: the
-  // search must not end without a best move.
-  if (stateIsStop(context) && context.iteration > 1) return;
+  if (isStopped(context)) return;
   setMoveScore(rootEntry, value);
   context.pvValue = value;
   if (context.eventCallback != nullptr) prependMoveToPv(*childPv, context.pv, *rootEntry);
@@ -152,8 +150,6 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     context.rootMoveNumber = 1;
     for (int k = 0; k < rootList.listCount; ++k) {
       Move* entry = &rootList.moveList[k];
-      // Whether a stop may cut this move's search short (and so drop its result).
-      bool stoppable = iteration > 1 || hasBestRootMove(context);
       context.currentRootMove = *entry;
       makeMoveBySide(context, *entry);
       sendEvent(context, EVENT_CURRENT_MOVE);
@@ -172,7 +168,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       }
       unmakeMove(context);
 
-      if (stoppable && stateIsStop(context)) break;
+      if (isStopped(context)) break;
       if (value > best || iteration == 1) setMoveScore(entry, value);
       if (value > best) {
         best = value;

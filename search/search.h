@@ -38,6 +38,12 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
 int getCachedStaticEval(SearchContext& context, int ply);
 // Makes killer the first slot, the old first the second, unless it is already first.
 void updateKillerMoves(PlyRecord& plyRecord, uint32_t killer);
+// Killer slots 2 and 3 of ply := slots 0 and 1 of two plies up (empty next to the root).
+inline void inheritKillerMoves(SearchContext& context, int ply) {
+  uint32_t* killers = context.plyRecords[ply].killers;
+  killers[2] = ply >= 2 ? context.plyRecords[ply - 2].killers[0] : NO_MOVE;
+  killers[3] = ply >= 2 ? context.plyRecords[ply - 2].killers[1] : NO_MOVE;
+}
 // line := move followed by childLine.
 void prependMoveToPv(const PvLine& childLine, PvLine& line, Move move);
 

@@ -20,7 +20,6 @@ static_assert(std::is_trivially_destructible_v<SearchContext>);
 SearchContext threadSlots[MAX_THREADS];
 int32_t threadCount = 1;
 SearchJob* currentJob = nullptr;
-void (*clearPonderingHook)() = nullptr;
 
 namespace {
 
@@ -42,10 +41,11 @@ int32_t startedThreadCount = 0;
 
 inline bool isMateJob(const SearchJob& job) { return job.type == JOB_MATE_SEARCH || job.type == JOB_TEST_MATE_SEARCH; }
 
-// The slots a stop or a ponder change must reach: those of the count and those still running.
-int slotsInUse() {
+// A stop or a ponder change reaches the slots of the count and those still running.
+void setFlagInSlotsInUse(uint8_t SearchContext::*flag, uint8_t value) {
   int count = loadRelaxed(threadCount), started = loadRelaxed(startedThreadCount);
-  return started > count ? started : count;
+  for (int i = 0, slots = started > count ? started : count; i < slots; ++i)
+    storeRelaxed(threadSlots[i].*flag, value);
 }
 
 void* runSearchThread(void* slot) {
@@ -73,7 +73,7 @@ void initCoordinationModule() {
   for (SearchContext& slot : threadSlots) storeRelaxed(slot.state, STATE_FINISHED);
 }
 
-void joinAllSearchThreads() {
+void waitForSearchThreads() {
   for (int i = 0; i < MAX_THREADS; ++i) {
     if (!threadUnjoined[i]) continue;
     pthread_join(searchThreads[i], nullptr);
@@ -81,13 +81,10 @@ void joinAllSearchThreads() {
   }
 }
 
-void waitForSearchThreads() { joinAllSearchThreads(); }
-
 void startSearchThreads(SearchJob& job) {
   // Nothing of the previous search may still run while its slots are overwritten.
-  for (int i = 0; i < MAX_THREADS; ++i)
-    if (threadUnjoined[i]) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
-  joinAllSearchThreads();
+  signalThreadsToStop();
+  waitForSearchThreads();
 
   storeRelaxed(sharedHashTable.writtenThisSearch, uint64_t{0});
   // Mate entries hold whole-ply depths and "no mate" bounds that an alpha-beta search
@@ -140,18 +137,9 @@ void searchThreadMain(SearchContext& context) {
     for (int i = 1, count = loadRelaxed(startedThreadCount); i < count; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
 }
 
-void signalThreadsToStop() {
-  for (int i = 0, count = slotsInUse(); i < count; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
-}
+void signalThreadsToStop() { setFlagInSlotsInUse(&SearchContext::stopRequest, 1); }
 
-void stopSearch() {
-  signalThreadsToStop();
-  if (clearPonderingHook) clearPonderingHook();
-}
-
-void clearPonderFlags() {
-  for (int i = 0, count = slotsInUse(); i < count; ++i) storeRelaxed(threadSlots[i].ponderMode, uint8_t{0});
-}
+void clearPonderFlags() { setFlagInSlotsInUse(&SearchContext::ponderMode, 0); }
 
 SearchContext& getMainSearchContext() { return threadSlots[0]; }
 

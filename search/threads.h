@@ -18,15 +18,13 @@ extern SearchContext threadSlots[MAX_THREADS];
 extern int32_t threadCount;
 // The job the threads were last started for; they write its result, nodeTotal and mateList.
 extern SearchJob* currentJob;
-// Filled by the protocol at start-up: clears its pondering flag when a search is stopped.
-extern void (*clearPonderingHook)();
 
 // The shared transposition table with 2^18 + 3 entries, reset, and the four slots
 // marked finished.
 void initCoordinationModule();
 
-// Joins every thread still unjoined, then starts threadCount threads on copies of the
-// job's context. Mate jobs run on thread 0 alone; the helpers end at once, so the job's
+// The one start: stops and joins every thread still unjoined, then starts threadCount
+// threads on copies of the job's context. Mate jobs run on thread 0 alone; the helpers end at once, so the job's
 // mateList holds exactly thread 0's complete mate search. The first ordinary search after
 // a mate search starts on a cleared shared table (mate entries count whole plies).
 // Ends the process when a thread cannot be created.
@@ -34,17 +32,14 @@ void startSearchThreads(SearchJob& job);
 // The body of every search thread; its slot is its context.
 void searchThreadMain(SearchContext& context);
 
-// Raises the stop request of every slot in use; a thread stops once it has a best move.
+// The one stop: raises the stop request of every slot in use; a thread stops once it
+// has a best move.
 void signalThreadsToStop();
-// signalThreadsToStop, then the protocol's pondering flag is cleared.
-void stopSearch();
-// Returns when every started thread, in any slot, has ended and been joined. Call it
-// without the protocol mutex: thread 0's last report takes it.
+// The one wait: returns when every started thread, in any slot, has ended and been
+// joined, so that what searches use (the shared table, the tablebase cache and paths,
+// the thread count) may change. It does not stop a running search. Call it without the
+// protocol mutex: thread 0's last report takes it.
 void waitForSearchThreads();
-// The same join, named for the callers that are about to free or rebuild what searches
-// use (the shared table, the tablebase cache and paths, the thread count): nothing may
-// change until this returns. It does not stop a running search.
-void joinAllSearchThreads();
 // Pondering ends: the time rules apply from now on.
 void clearPonderFlags();
 

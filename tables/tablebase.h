@@ -10,6 +10,8 @@
 namespace varnholt::tables {
 
 constexpr int TABLEBASE_NO_RESULT = 32768;
+// The raw value of an entry that cannot be read.
+constexpr int TABLE_VALUE_NONE = 32767;
 
 // 1 once registration has found tables; written only while no search runs.
 extern uint8_t tablebasesAvailable;

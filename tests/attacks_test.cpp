@@ -25,7 +25,46 @@ Bitboard squares(std::initializer_list<int> list) {
   return set;
 }
 
+// The men of color attacking square, found from each man outwards: the opposite
+// direction to the engine's look-up from the square.
+Bitboard attackersFromEachMan(const Position& position, Square square, Color color, Bitboard occupancy) {
+  Bitboard found = 0;
+  for (Square from = 0; from < 64; ++from) {
+    PieceCode piece = position.board[from];
+    if (piece == NO_PIECE || colorOf(piece) != color) continue;
+    Bitboard reach = 0;
+    switch (kindOf(piece)) {
+      case ROOK: reach = getRookAttacks(from, occupancy); break;
+      case BISHOP: reach = getBishopAttacks(from, occupancy); break;
+      case QUEEN: reach = getQueenAttacks(from, occupancy); break;
+      case PAWN: reach = pieceAttacks[piece][from]; break;
+      default: reach = pieceAttacks[kindOf(piece)][from]; break;
+    }
+    if (reach & setMask[square]) found |= setMask[from];
+  }
+  return found;
+}
+
 }  // namespace
+
+TEST(Attacks, AttackersOfEverySquareMatchAScanOfTheMen) {
+  int positions = 0;
+  for (const auto& entry : loadPerftPositions()) {
+    const Position position = readPosition(withClocks(entry.fen));
+    // The position's own occupancy, and one with every other man lifted off, as the
+    // king-step and exchange tests see it.
+    const Bitboard occupancies[2] = {position.allPieces, position.allPieces & 0xAAAAAAAAAAAAAAAAull};
+    for (Bitboard occupancy : occupancies)
+      for (Color color : {WHITE, BLACK})
+        for (Square square = 0; square < 64; ++square) {
+          Bitboard expected = attackersFromEachMan(position, square, color, occupancy);
+          ASSERT_EQ(getAttackers(position, square, color, occupancy), expected) << entry.fen << " " << square;
+          ASSERT_EQ(isAttackedBy(position, square, color, occupancy), expected != 0) << entry.fen << " " << square;
+        }
+    ++positions;
+  }
+  EXPECT_GT(positions, 100);
+}
 
 TEST(Legality, BruteForceCountsMatchPerftOneAndTwoPlies) {
   int checkedTwoPlies = 0;

@@ -1,12 +1,15 @@
-// Shared by the board tests: the positions of the perft files in tests/data and a
-// position set up from FEN the way the engine does it.
+// Shared by the board and search tests: the positions of the perft files in tests/data,
+// a position read from FEN the way the engine reads one, and a context set up on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,32 +19,39 @@
 
 namespace varnholt::testing {
 
+constexpr int EPD_MAX_DEPTH = 9;
+
 struct EpdPosition {
   std::string fen;
-  int64_t nodes[7] = {-1, -1, -1, -1, -1, -1, -1};  // by depth; -1 when the file has none
+  int64_t nodes[EPD_MAX_DEPTH + 1];  // by depth; -1 when the file has none
 };
 
-// The FEN is the text before the first ';', followed by items such as "D1 20".
+inline std::string trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return begin == std::string::npos ? "" : text.substr(begin, end - begin + 1);
+}
+
+// The one EPD reader of the tests: lines "FEN ;D1 20 ;D2 400" (either spacing round
+// ';'); stray NUL bytes are ignored.
 inline std::vector<EpdPosition> loadEpd(const std::string& name) {
   std::vector<EpdPosition> positions;
   std::ifstream file(std::string(VARNHOLT_TEST_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << name;
   std::string line;
   while (std::getline(file, line)) {
-    while (!line.empty() && (line.back() == '\0' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty()) continue;
+    line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+    std::stringstream fields(line);
+    std::string fen, field;
+    if (!std::getline(fields, fen, ';') || trimmed(fen).empty()) continue;
     EpdPosition position;
-    size_t end = line.find(';');
-    position.fen = line.substr(0, end);
-    while (!position.fen.empty() && position.fen.back() == ' ') position.fen.pop_back();
-    while (end != std::string::npos) {
-      size_t next = line.find(';', end + 1);
-      std::string item = line.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
-      size_t d = item.find('D');
-      if (d != std::string::npos && d + 1 < item.size()) {
-        int depth = item[d + 1] - '0';
-        if (depth >= 1 && depth <= 6) position.nodes[depth] = std::stoll(item.substr(d + 2));
-      }
-      end = next;
+    position.fen = trimmed(fen);
+    for (int64_t& nodes : position.nodes) nodes = -1;
+    while (std::getline(fields, field, ';')) {
+      int depth = 0;
+      long long nodes = 0;
+      if (std::sscanf(trimmed(field).c_str(), "D%d %lld", &depth, &nodes) == 2 && depth >= 1 && depth <= EPD_MAX_DEPTH)
+        position.nodes[depth] = nodes;
     }
     positions.push_back(position);
   }
@@ -80,14 +90,30 @@ inline std::string fenOf(const Position& position) {
   return text;
 }
 
-// A zeroed context on the heap (it is large) holding the position at ply 0.
-inline std::unique_ptr<SearchContext> makeContext(const Position& position) {
-  auto context = std::make_unique<SearchContext>();
-  context->ply = 0;
-  context->position = position;
-  context->rootPosition = position;
-  return context;
+// The one way the tests set a context on a position: as the engine prepares a root
+// (ply 0, the root copy, empty killers, the default table, draw scores 0).
+inline void setUpContext(SearchContext& context, const Position& position) {
+  search::setContextPosition(context, position);
+  search::initSearchContext(context);
 }
+
+// A context on the heap (it is large) set up on a position, with a zeroed history table
+// of its own.
+struct TestContext {
+  std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
+  std::unique_ptr<uint16_t[]> history = std::make_unique<uint16_t[]>(HISTORY_TABLE_SIZE);
+
+  explicit TestContext(const Position& position) {
+    setUpContext(*context, position);
+    context->historyTable = history.get();
+  }
+  SearchContext& operator*() const { return *context; }
+  SearchContext* operator->() const { return context.get(); }
+};
+
+inline TestContext makeContext(const Position& position) { return TestContext(position); }
+// The one FEN-to-context builder: readPosition, then setUpContext.
+inline TestContext makeContext(const std::string& fen) { return TestContext(readPosition(fen)); }
 
 }  // namespace varnholt::testing
 

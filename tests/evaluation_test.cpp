@@ -144,6 +144,20 @@ TEST(Evaluation, BlendAndScaleFactor) {
   EXPECT_EQ(caches.evaluate(won), packedEndgameValue(won.pieceSquareBalance) + 10);
 }
 
+TEST(Evaluation, KingPawnMaterial) {
+  struct Case {
+    const char* fen;
+    int expected;
+  };
+  const Case cases[] = {
+      {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 1},      {"8/4p3/8/4k3/8/8/4P3/4K3 b - - 0 1", 1},
+      {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", 1},        {"8/8/8/4k3/8/8/3PP3/4K3 w - - 0 1", 0},
+      {"8/8/8/4k3/8/8/4N3/4K3 w - - 0 1", 0},      {"8/8/8/8/3pP3/8/8/k3K3 b - e3 0 1", 0},
+      {"8/8/8/8/3pP3/8/8/k3K3 b - - 0 1", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isKingPawnMaterial(readPosition(c.fen)), c.expected) << c.fen;
+}
+
 TEST(Evaluation, KingPawnShortCut) {
   EvaluationCaches caches;
   struct Case {
@@ -165,7 +179,7 @@ TEST(Evaluation, KingPawnShortCut) {
     if (c.drawn) {
       EXPECT_EQ(value, 0) << c.fen;
       // The exit comes straight after the pawn stage.
-      EXPECT_EQ(info.score, caches.pawns[position.pawnHashValue & 0xFFFF].score) << c.fen;
+      EXPECT_EQ(info.score, caches.pawns[position.pawnHashValue & 0xFFFF].data.score) << c.fen;
     } else {
       EXPECT_NE(value, 0) << c.fen;
     }

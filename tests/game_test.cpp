@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "board/move.h"
 #include "games/game.h"
+#include "tests/board_fixtures.h"
 
 namespace varnholt::games {
 namespace {
@@ -48,8 +49,7 @@ struct Replay {
 };
 
 Replay playRandomGame(int plies, uint32_t seed) {
-  auto context = std::make_unique<SearchContext>();
-  search::setUpRootPosition(*context, START_POSITION_FEN);
+  auto context = varnholt::testing::makeContext(std::string(START_POSITION_FEN));
   Replay replay;
   for (int i = 0; i < plies; i++) {
     Position before = context->position;
@@ -197,8 +197,7 @@ TEST(GameRecord, KeyHistoryHoldsTheHundredPositionsBeforeTheRoot) {
 TEST(GameRecord, PrincipalVariationsBecomeGamesOfAtMostEightMoves) {
   Replay replay = playRandomGame(12, 5);
   ASSERT_EQ(replay.moves.size(), 12u);
-  auto context = std::make_unique<SearchContext>();
-  search::setUpRootPosition(*context, START_POSITION_FEN);
+  auto context = varnholt::testing::makeContext(std::string(START_POSITION_FEN));
   for (int i = 0; i < 12; i++) context->pv.moves[i] = static_cast<uint16_t>(replay.moves[i]);
   context->pv.length = 12;
 

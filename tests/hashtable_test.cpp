@@ -68,21 +68,21 @@ TEST_F(SmallTable, ResetEmptiesEveryEntry) {
 TEST_F(SmallTable, StoreAndProbe) {
   uint64_t key = keyAt(7, 0x1234);
   uint64_t data = 0;
-  EXPECT_FALSE(probeHashTable(table, key, &data));
+  EXPECT_EQ(probeHashTable(table, key, &data), nullptr);
   Move move = board::packMoveWithValue(E2, E4, 0, 77);  // the value half is not stored
   storeHashEntry(table, key, -123, 9, move, BOUND_UPPER);
-  ASSERT_TRUE(probeHashTable(table, key, &data));
+  ASSERT_EQ(probeHashTable(table, key, &data), &table.entries[7]);  // the entry itself
   EXPECT_EQ(data, ttPackData(-123, 9, 9, board::packMove(E2, E4, 0), 0, BOUND_UPPER));
   EXPECT_TRUE(holds(7, key));
-  EXPECT_FALSE(probeHashTable(table, keyAt(7, 0x1235), &data));
+  EXPECT_EQ(probeHashTable(table, keyAt(7, 0x1235), &data), nullptr);
 
   // A store without a move keeps the known one and its depth.
   storeHashEntry(table, key, 50, 12, NO_MOVE, BOUND_EXACT);
-  ASSERT_TRUE(probeHashTable(table, key, &data));
+  ASSERT_NE(probeHashTable(table, key, &data), nullptr);
   EXPECT_EQ(data, ttPackData(50, 12, 9, board::packMove(E2, E4, 0), 0, BOUND_EXACT));
   // A new key without a move.
   storeHashEntry(table, keyAt(8, 1), 1, 4, NO_MOVE, BOUND_LOWER);
-  ASSERT_TRUE(probeHashTable(table, keyAt(8, 1), &data));
+  ASSERT_NE(probeHashTable(table, keyAt(8, 1), &data), nullptr);
   EXPECT_EQ(ttEntryMoveDepth(data), NO_MOVE_DEPTH);
   EXPECT_EQ(getTtEntryMove(data), static_cast<int>(NO_MOVE));
 }
@@ -155,7 +155,7 @@ TEST_F(SmallTable, ProbeRefreshesTheAgeOfAHit) {
   nextSearch();
   table.writtenThisSearch = 0;
   uint64_t data = 0;
-  ASSERT_TRUE(probeHashTable(table, key, &data));
+  ASSERT_NE(probeHashTable(table, key, &data), nullptr);
   EXPECT_EQ(data, ttPackData(300, 8, 8, board::packMove(G1, F3, 0), 2, BOUND_LOWER));
   EXPECT_EQ(table.entries[4].data, data);
   EXPECT_TRUE(holds(4, key));
@@ -172,7 +172,7 @@ TEST_F(SmallTable, LastWindowUsesTheThreeExtraEntries) {
   for (uint64_t tag = 1; tag <= 4; ++tag) {
     EXPECT_TRUE(holds(static_cast<int>(index + tag - 1), keyAt(index, tag)));
     uint64_t data = 0;
-    ASSERT_TRUE(probeHashTable(table, keyAt(index, tag), &data));
+    ASSERT_NE(probeHashTable(table, keyAt(index, tag), &data), nullptr);
     EXPECT_EQ(getTtEntryValue(data), static_cast<int>(tag));
   }
   for (uint64_t i = 0; i < index; ++i) EXPECT_TRUE(isEmpty(static_cast<int>(i)));
@@ -185,7 +185,7 @@ TEST_F(SmallTable, TornEntryFailsTheKeyCheck) {
   storeHashEntry(table, key, 20, 7, NO_MOVE, BOUND_EXACT);
   table.entries[6].checkWord = oldCheck;  // the check word of one store, the data of another
   uint64_t data = 0;
-  EXPECT_FALSE(probeHashTable(table, key, &data));
+  EXPECT_EQ(probeHashTable(table, key, &data), nullptr);
 }
 
 TEST_F(SmallTable, RefusedSizeKeepsTheOldTable) {
@@ -203,7 +203,7 @@ TEST_F(SmallTable, RefusedSizeKeepsTheOldTable) {
     EXPECT_EQ(table.sizeLog2, SMALL_LOG2);
   }
   uint64_t data = 0;
-  ASSERT_TRUE(probeHashTable(table, key, &data));
+  ASSERT_NE(probeHashTable(table, key, &data), nullptr);
   EXPECT_EQ(getTtEntryValue(data), 42);
 }
 
@@ -245,7 +245,7 @@ TEST(Hash, SharedTableResizeAndReset) {
   EXPECT_EQ(sharedHashTable.mask, (1u << 19) - 1);
   EXPECT_EQ(sharedHashTable.writtenThisSearch, 0u);
   uint64_t data = 0;
-  EXPECT_FALSE(probeHashTable(sharedHashTable, 12345, &data));
+  EXPECT_EQ(probeHashTable(sharedHashTable, 12345, &data), nullptr);
   EXPECT_EQ(sharedHashTable.entries[sharedHashTable.entryCount - 1].data, EMPTY_HASH_DATA);
 
   ASSERT_EQ(setHashSizeMb(4), 0);  // back to the start-up size for the other tests

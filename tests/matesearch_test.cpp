@@ -13,6 +13,7 @@
 #include "search/context.h"
 #include "search/hashtable.h"
 #include "search/matesearch.h"
+#include "tests/board_fixtures.h"
 
 using namespace varnholt;
 using namespace varnholt::search;
@@ -27,7 +28,7 @@ struct MateFixture {
 
 std::unique_ptr<MateFixture> makeFixture(const char* fen) {
   auto fixture = std::make_unique<MateFixture>();
-  setUpRootPosition(fixture->context, fen);
+  varnholt::testing::setUpContext(fixture->context, varnholt::testing::readPosition(fen));
   fixture->context.historyTable = fixture->history;
   return fixture;
 }

@@ -15,6 +15,7 @@
 #include "board/movepicker.h"
 #include "board/position.h"
 #include "board_fixtures.h"
+#include "protocol/ucitext.h"
 #include "search/context.h"
 
 namespace movegen_test {
@@ -22,22 +23,8 @@ namespace movegen_test {
 using namespace varnholt;
 
 // A context on one position with a history table of its own, all killers empty.
-struct Board {
-  std::unique_ptr<SearchContext> context = std::make_unique<SearchContext>();
-  std::unique_ptr<uint16_t[]> history = std::make_unique<uint16_t[]>(HISTORY_TABLE_SIZE);
-
-  explicit Board(const char* fen) {
-    Position position;
-    board::clearPosition(position);
-    EXPECT_EQ(board::readFen(fen, position), 0) << fen;
-    board::derivePositionState(position);
-    *context = SearchContext{};
-    context->position = position;
-    context->rootPosition = position;
-    context->historyTable = history.get();
-    for (PlyRecord& record : context->plyRecords)
-      for (uint32_t& killer : record.killers) killer = NO_MOVE;
-  }
+struct Board : varnholt::testing::TestContext {
+  explicit Board(const char* fen) : TestContext(varnholt::testing::readPosition(fen)) {}
   Position& position() { return context->position; }
   uint32_t* killers() { return context->plyRecords[context->ply].killers; }
 };
@@ -45,18 +32,8 @@ struct Board {
 using varnholt::testing::moveFromText;
 
 inline std::string moveText(Move move) {
-  std::string text;
-  for (Square square : {board::getMoveFrom(move), board::getMoveTo(move)}) {
-    text += static_cast<char>('a' + fileOf(square));
-    text += static_cast<char>('1' + rankOf(square));
-  }
-  switch (board::getMovePromotion(move)) {
-    case QUEEN: text += 'q'; break;
-    case ROOK: text += 'r'; break;
-    case BISHOP: text += 'b'; break;
-    case KNIGHT: text += 'n'; break;
-    default: break;
-  }
+  char text[8];
+  protocol::formatMoveCoordinate(move, text);
   return text;
 }
 

@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,38 +28,14 @@ struct PerftCase {
   uint64_t nodes;
 };
 
-std::string trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return begin == std::string::npos ? "" : text.substr(begin, end - begin + 1);
-}
-
-// Lines "FEN ;D1 20 ;D2 400" (either spacing round ';'); stray NUL bytes are ignored.
-std::vector<PerftCase> readSuite(const char* name) {
-  std::ifstream file(std::string(VARNHOLT_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file.good()) << name;
-  std::vector<PerftCase> cases;
-  std::string line;
-  while (std::getline(file, line)) {
-    line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-    std::stringstream fields(line);
-    std::string fen, field;
-    if (!std::getline(fields, fen, ';') || trim(fen).empty()) continue;
-    while (std::getline(fields, field, ';')) {
-      int depth = 0;
-      unsigned long long nodes = 0;
-      if (std::sscanf(trim(field).c_str(), "D%d %llu", &depth, &nodes) == 2 && nodes <= VARNHOLT_PERFT_NODE_CAP)
-        cases.push_back({trim(fen), depth, nodes});
-    }
-  }
-  return cases;
-}
-
+// Every depth of both suites with a count the cap allows, in file order.
 const std::vector<PerftCase>& allCases() {
   static const std::vector<PerftCase> cases = [] {
-    std::vector<PerftCase> all = readSuite("perftsuite.epd");
-    std::vector<PerftCase> more = readSuite("perft.epd");
-    all.insert(all.end(), more.begin(), more.end());
+    std::vector<PerftCase> all;
+    for (const auto& entry : varnholt::testing::loadPerftPositions())
+      for (int depth = 1; depth <= varnholt::testing::EPD_MAX_DEPTH; ++depth)
+        if (entry.nodes[depth] >= 0 && entry.nodes[depth] <= VARNHOLT_PERFT_NODE_CAP)
+          all.push_back({entry.fen, depth, static_cast<uint64_t>(entry.nodes[depth])});
     return all;
   }();
   return cases;

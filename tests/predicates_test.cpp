@@ -1,5 +1,5 @@
-// The search's board tests on small positions: passed pawns, king-and-pawn material,
-// piece mobility with pins, checking moves and threat connections.
+// The search's board tests on small positions: passed pawns, piece mobility with pins,
+// checking moves and threat connections.
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
@@ -27,20 +27,6 @@ TEST(SearchPredicates, PassedPawns) {
   EXPECT_EQ(isPassedPawnSquare(position, C5, WHITE), 0);
   EXPECT_EQ(isPassedPawnSquare(position, F3, BLACK), 0);  // g2 stands in the way
   EXPECT_EQ(isPassedPawnSquare(position, D7, WHITE), 1);  // the square's own man is not looked at
-}
-
-TEST(SearchPredicates, KingPawnMaterial) {
-  struct Case {
-    const char* fen;
-    int expected;
-  };
-  const Case cases[] = {
-      {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", 1},      {"8/4p3/8/4k3/8/8/4P3/4K3 b - - 0 1", 1},
-      {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", 1},        {"8/8/8/4k3/8/8/3PP3/4K3 w - - 0 1", 0},
-      {"8/8/8/4k3/8/8/4N3/4K3 w - - 0 1", 0},      {"8/8/8/8/3pP3/8/8/k3K3 b - e3 0 1", 0},
-      {"8/8/8/8/3pP3/8/8/k3K3 b - - 0 1", 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isKingPawnMaterial(readPosition(c.fen)), c.expected) << c.fen;
 }
 
 TEST(SearchPredicates, UnpinnedPieceMoves) {

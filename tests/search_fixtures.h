@@ -15,6 +15,7 @@
 #include "search/context.h"
 #include "search/hashtable.h"
 #include "search/search.h"
+#include "tests/board_fixtures.h"
 
 namespace varnholt::testing {
 
@@ -44,7 +45,7 @@ inline SearchCaches& testCaches() {
 // above (untimed unless the caller sets the clock fields).
 inline std::unique_ptr<SearchContext> makeSearchContext(const char* fen) {
   auto context = std::make_unique<SearchContext>();
-  search::setUpRootPosition(*context, fen);
+  setUpContext(*context, readPosition(fen));
   context->hashTable = &search::sharedHashTable;
   context->pawnCache = testCaches().pawnCache;
   context->shelterCache = testCaches().shelterCache;

@@ -11,6 +11,7 @@
 #include "search/hashtable.h"
 #include "search/job.h"
 #include "search/threads.h"
+#include "tests/board_fixtures.h"
 
 using namespace varnholt;
 using namespace varnholt::search;
@@ -29,7 +30,7 @@ struct JobFixture {
 // An untimed job: only a stop request, a mate value or iteration 64 ends it.
 std::unique_ptr<JobFixture> makeJob(const char* fen, int type) {
   auto fixture = std::make_unique<JobFixture>();
-  setUpRootPosition(fixture->context, fen);
+  varnholt::testing::setUpContext(fixture->context, varnholt::testing::readPosition(fen));
   fixture->context.prevIterationValue = NO_VALUE;
   fixture->job.type = type;
   fixture->job.context = &fixture->context;
@@ -66,7 +67,7 @@ TEST_F(SearchThreads, StopFromAnotherThreadEndsEveryThread) {
     startSearchThreads(fixture->job);
     std::thread stopper([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      stopSearch();
+      signalThreadsToStop();
     });
     waitForSearchThreads();
     stopper.join();

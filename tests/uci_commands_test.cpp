@@ -10,6 +10,7 @@
 #include "board/move.h"
 #include "protocol/parameters.h"
 #include "protocol/uci.h"
+#include "protocol/ucitext.h"
 #include "search/hashtable.h"
 #include "search/search.h"
 #include "search/threads.h"
