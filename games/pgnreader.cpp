@@ -8,6 +8,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/move.h"
+#include "games/framestack.h"
 #include "games/pgn.h"
 #include "protocol/log.h"
 #include "protocol/text.h"
@@ -16,8 +17,6 @@
 namespace varnholt::games {
 
 namespace {
-
-constexpr int INITIAL_LINE_STACK = 16;
 
 // One line being read: its first and latest node and the position after the latest move.
 struct LineFrame {
@@ -29,21 +28,10 @@ struct LineFrame {
   size_t nagCapacity;
 };
 
-struct LineStack {
-  LineFrame* frames;
-  int count;
-  int capacity;
-};
+using LineStack = FrameStack<LineFrame>;
 
 LineFrame& pushLine(LineStack& stack) {
-  if (stack.count == stack.capacity) {
-    int capacity = stack.capacity == 0 ? INITIAL_LINE_STACK : 2 * stack.capacity;
-    void* grown = std::realloc(stack.frames, static_cast<size_t>(capacity) * sizeof(LineFrame));
-    if (grown == nullptr) protocol::exitOutOfMemory();
-    stack.frames = static_cast<LineFrame*>(grown);
-    stack.capacity = capacity;
-  }
-  LineFrame& frame = stack.frames[stack.count++];
+  LineFrame& frame = pushFrame(stack);
   frame.first = nullptr;
   frame.current = nullptr;
   frame.nagLength = 0;
@@ -121,16 +109,7 @@ void readMove(const char* text, size_t& cursor, LineFrame& frame, SearchContext&
   Move move = parseSanMove(moveText, frame.position);
   if (!board::isLegalMove(frame.position, move)) haltOnIllegalMove(moveText, move, frame.position, source);
 
-  GameNode* node = newGameNode(frame.position, frame.current);
-  node->from = board::getMoveFrom(move);
-  node->to = board::getMoveTo(move);
-  node->promotion = board::getMovePromotion(move);
-  if (frame.current != nullptr) {
-    frame.current->next = node;
-  } else {
-    frame.first = node;
-  }
-  frame.current = node;
+  frame.current = appendMoveNode(frame.position, move, frame.current, frame.first);
   frame.nagLength = 0;
   frame.nagCapacity = 0;
 
@@ -224,7 +203,7 @@ int parseMovetext(const char* text, size_t& cursor, const Position& start, const
   root.nesting = 0;
 
   for (;;) {
-    LineFrame& frame = stack.frames[stack.count - 1];
+    LineFrame& frame = topFrame(stack);
     const char c = text[cursor];
     if (c != '\0') cursor++;
     if (c == '\0' || c == ')') {
@@ -232,11 +211,11 @@ int parseMovetext(const char* text, size_t& cursor, const Position& start, const
       LineFrame ended = frame;
       stack.count--;
       if (stack.count == 0) {
-        std::free(stack.frames);
+        releaseFrames(stack);
         first = ended.first;
         return 0;
       }
-      if (ended.first != nullptr) appendVariation(stack.frames[stack.count - 1].current, ended.first);
+      if (ended.first != nullptr) appendVariation(topFrame(stack).current, ended.first);
       continue;
     }
     switch (c) {
@@ -255,7 +234,7 @@ int parseMovetext(const char* text, size_t& cursor, const Position& start, const
         int nesting = frame.nesting + countLaterAlternatives(frame.current) + 1;
         if (nesting > MAX_VARIATION_NESTING) {
           for (int i = 0; i < stack.count; i++) freeGameNodes(stack.frames[i].first);
-          std::free(stack.frames);
+          releaseFrames(stack);
           first = nullptr;
           printRefusal(source, "its variations nest too deep");
           return -1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/move.h"
+#include "games/framestack.h"
 #include "games/pgn.h"
 #include "protocol/log.h"
 #include "protocol/text.h"
@@ -12,8 +13,6 @@
 namespace varnholt::games {
 
 namespace {
-
-constexpr int INITIAL_WRITER_STACK = 16;
 
 // One line being written: its text so far and the next node to write.
 struct WriterFrame {
@@ -23,21 +22,10 @@ struct WriterFrame {
   bool needNumber;
 };
 
-struct WriterStack {
-  WriterFrame* frames;
-  int count;
-  int capacity;
-};
+using WriterStack = FrameStack<WriterFrame>;
 
 void pushWriterLine(WriterStack& stack, const GameNode* first, const char* termination) {
-  if (stack.count == stack.capacity) {
-    int capacity = stack.capacity == 0 ? INITIAL_WRITER_STACK : 2 * stack.capacity;
-    void* grown = std::realloc(stack.frames, static_cast<size_t>(capacity) * sizeof(WriterFrame));
-    if (grown == nullptr) protocol::exitOutOfMemory();
-    stack.frames = static_cast<WriterFrame*>(grown);
-    stack.capacity = capacity;
-  }
-  WriterFrame& frame = stack.frames[stack.count++];
+  WriterFrame& frame = pushFrame(stack);
   protocol::newString(frame.text);
   frame.node = first;
   frame.termination = termination;
@@ -123,16 +111,16 @@ char* movetextToText(const GameNode* first, const char* termination) {
   WriterStack stack{nullptr, 0, 0};
   pushWriterLine(stack, first, termination);
   for (;;) {
-    WriterFrame& frame = stack.frames[stack.count - 1];
+    WriterFrame& frame = topFrame(stack);
     if (frame.node == nullptr) {
       char* text = finishLine(frame);
       stack.count--;
       if (stack.count == 0) {
-        std::free(stack.frames);
+        releaseFrames(stack);
         return text;
       }
       // The parent waits at the node whose alternatives this line began.
-      WriterFrame& parent = stack.frames[stack.count - 1];
+      WriterFrame& parent = topFrame(stack);
       protocol::appendString(parent.text, " (");
       protocol::appendString(parent.text, text);
       protocol::appendString(parent.text, ")");
