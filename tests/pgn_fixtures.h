@@ -1,5 +1,5 @@
 // Shared by the PGN tests: a game tree described in coordinates, games parsed from
-// texts, positions from FEN, and runs of the round-trip program on a file.
+// texts, and runs of the round-trip program on a file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,12 +53,6 @@ inline GamePointer parseGameText(const std::string& text, int* result = nullptr)
 
 // The movetext alone, from the start position.
 inline GamePointer parseMoves(const std::string& movetext) { return parseGameText("[Event \"x\"]\n\n" + movetext); }
-
-inline Position positionFromFen(const char* fen) {
-  Position position;
-  EXPECT_TRUE(games::readSearchableFen(fen, position)) << fen;
-  return position;
-}
 
 struct ProgramRun {
   int status;  // -1 when it died of a signal

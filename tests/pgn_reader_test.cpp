@@ -11,6 +11,7 @@
 #include "board/move.h"
 #include "games/game.h"
 #include "games/pgn.h"
+#include "tests/board_fixtures.h"
 #include "tests/pgn_fixtures.h"
 #include "tests/scratch_dir.h"
 
@@ -211,7 +212,8 @@ TEST(PgnReader, GamesFromAFenTag) {
   EXPECT_EQ(game->first->next->next->position.moveNumber, 31);
 
   // The same FEN check as the protocol's: a refused position refuses the game.
-  for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k2R/8/8/8/8/8/8/4K3 w - - 0 1", ""}) {
+  for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "",
+                          "4k3/8/8/8/P2KN3P/8/8/4K3 w - - 0 1"}) {
     SCOPED_TRACE(fen);
     game = parseGameText(std::string("[SetUp \"1\"]\n[FEN \"") + fen + "\"]\n\n1. Kd2 *", &result);
     EXPECT_EQ(result, -1);
@@ -336,7 +338,7 @@ TEST(San, ParsingAgainstThePosition) {
   };
   for (const SanCase& test : cases) {
     SCOPED_TRACE(std::string(test.fen) + " " + test.san);
-    Position position = testing::positionFromFen(test.fen);
+    Position position = testing::readPosition(test.fen);
     Move move = parseSanMove(test.san, position);
     EXPECT_EQ(move & 0xFFFF, test.move & 0xFFFF);
   }

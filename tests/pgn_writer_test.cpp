@@ -4,14 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "board/move.h"
 #include "games/game.h"
 #include "games/pgn.h"
-#include "search/context.h"
+#include "tests/board_fixtures.h"
 #include "tests/pgn_fixtures.h"
 
 namespace varnholt::games {
@@ -119,7 +118,7 @@ TEST(PgnWriter, WrapsAtBlanksWithinSeventyNineColumns) {
 TEST(PgnWriter, DeepTreesAndLongLinesWithoutRecursion) {
   // Every alternative is written inside the one before it, so a long chain nests deep.
   constexpr int ALTERNATIVES = 2000;
-  Position start = testing::positionFromFen(START_POSITION_FEN);
+  Position start = testing::readPosition(START_POSITION_FEN);
   GameNode* first = newGameNode(start, nullptr);
   first->from = G1;
   first->to = F3;
@@ -189,10 +188,9 @@ TEST(San, FormattingInThePosition) {
       {START_POSITION_FEN, E2, E5, 0, "(illegal move: e2-e5)"},
       {START_POSITION_FEN, E7, E5, 0, "(illegal move: e7-e5)"},
   };
-  auto context = std::make_unique<SearchContext>();
   for (const SanCase& test : cases) {
     SCOPED_TRACE(std::string(test.fen) + " " + test.san);
-    search::setUpRootPosition(*context, test.fen);
+    testing::TestContext context = testing::makeContext(test.fen);
     Position before = context->position;
     char san[SAN_TEXT_SIZE];
     formatMoveSan(*context, board::packMove(test.from, test.to, test.promotion), san);
@@ -207,8 +205,7 @@ TEST(San, FormattingInThePosition) {
 }
 
 TEST(San, AmbiguityBits) {
-  auto context = std::make_unique<SearchContext>();
-  search::setUpRootPosition(*context, "8/7k/8/8/Q7/8/8/Q2QK3 w - - 0 1");
+  testing::TestContext context = testing::makeContext("8/7k/8/8/Q7/8/8/Q2QK3 w - - 0 1");
   EXPECT_EQ(getSanAmbiguity(*context, board::packMove(A1, D4, 0)), 7);
   EXPECT_EQ(getSanAmbiguity(*context, board::packMove(A4, D4, 0)), 3);
   EXPECT_EQ(getSanAmbiguity(*context, board::packMove(D1, D4, 0)), 5);
