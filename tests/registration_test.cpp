@@ -140,6 +140,21 @@ TEST_F(Registration, TheFirstDirectoryThatHoldsATableWins) {
   EXPECT_EQ(registeredPath("kpk", 0), second + "/kpk.nbw");
 }
 
+TEST_F(Registration, PathsOfAnyLength) {
+  // Past the 1023 characters of fixed path buffers, and past what the system opens.
+  std::string deep = scratch_.path;
+  for (int level = 0; level < 8; ++level) deep += "/" + std::string(200, char('a' + level));
+  std::filesystem::create_directories(deep);
+  writePlain(deep, "kqk", 0);
+  int men = 0;
+  registerList(deep, &men);
+  EXPECT_EQ(men, 3);
+  EXPECT_EQ(registeredPath("kqk", 0), deep + "/kqk.nbw");
+  std::string tooLong = deep + "/" + std::string(5000, 'z');
+  EXPECT_EQ(registerList(tooLong + "," + tooLong, &men), "");
+  EXPECT_EQ(men, 0);
+}
+
 TEST_F(Registration, AnEmptyPieceStandsForTheWorkingDirectory) {
   ScratchDir here(true);
   writePlain(here.path, "krk", 1);
