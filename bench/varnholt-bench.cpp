@@ -77,7 +77,10 @@ void stopAfterLastIteration(int event, SearchContext& context) {
 }
 
 void prepareContext(const char* fen) {
-  search::setUpRootPosition(benchContext, fen);
+  if (!search::setUpRootPosition(benchContext, fen)) {
+    std::fprintf(stderr, "varnholt-bench: position refused: %s\n", fen);
+    std::exit(2);
+  }
   benchContext.hashTable = &search::sharedHashTable;
   benchContext.pawnCache = pawnCache;
   benchContext.shelterCache = shelterCache;

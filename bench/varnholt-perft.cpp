@@ -30,14 +30,8 @@ perft::PickerWalk walk;
 // Sets the context on the FEN; prints the reason and returns false when it cannot be walked.
 bool setUpContext(const char* fen) {
   Position position;
-  board::clearPosition(position);
-  if (board::readFen(fen, position) != 0) {
-    std::fprintf(stderr, "varnholt-perft: malformed FEN: %s\n", fen);
-    return false;
-  }
-  board::derivePositionState(position);
-  if (!board::isSearchablePosition(position)) {
-    std::fprintf(stderr, "varnholt-perft: position not accepted: %s\n", fen);
+  if (!board::readSearchableFen(fen, position)) {
+    std::fprintf(stderr, "varnholt-perft: malformed FEN or position not accepted: %s\n", fen);
     return false;
   }
   context = SearchContext{};

@@ -54,7 +54,10 @@ Rates measure(int threads, int ms) {
   uint64_t nodes = 0;
   int64_t elapsed = 0, cpuUs = 0;
   for (const char* fen : POSITIONS) {
-    search::setUpRootPosition(benchContext, fen);
+    if (!search::setUpRootPosition(benchContext, fen)) {
+      std::fprintf(stderr, "varnholt-threads: position refused: %s\n", fen);
+      std::exit(2);
+    }
     benchContext.targetMs = 0;
     benchContext.limitMs = 0;
     benchContext.prevIterationValue = NO_VALUE;

@@ -110,18 +110,32 @@ int readFen(const char* text, Position& position) {
     return -1;
   }
 
+  // Counters that are left out (a text that ends after the square or after the clock)
+  // read as a fresh game's: GUIs send such texts, and the position itself is whole.
   p = skipSpaces(p);
-  int32_t clock;
-  if (!readCounter(p, &clock)) return -1;
+  int32_t clock = 0, moveNumber = 1;
+  if (*p != '\0') {
+    if (!readCounter(p, &clock)) return -1;
+    position.halfMoveClock = clock;  // stays when the rest of the field is malformed
+    for (; *p != ' ' && *p != '\0'; ++p)
+      if (!isDigit(*p)) return -1;
+    p = skipSpaces(p);
+    if (*p != '\0' && !readCounter(p, &moveNumber)) return -1;
+  }
   position.halfMoveClock = clock;
-  for (; *p != ' '; ++p)
-    if (!isDigit(*p)) return -1;  // also the end of the text: a move number must follow
-
-  p = skipSpaces(p);
-  int32_t moveNumber;
-  if (!readCounter(p, &moveNumber)) return -1;
   position.moveNumber = moveNumber;
   return 0;
+}
+
+int readSearchableFen(const char* text, Position& position) {
+  Position read;
+  clearPosition(read);
+  if (readFen(text, read) != 0) return 0;
+  derivePositionState(read);
+  VARNHOLT_CHECK_DERIVED_STATE(read);
+  if (!isSearchablePosition(read)) return 0;
+  position = read;
+  return 1;
 }
 
 void writeFen(const Position& position, char* out) {

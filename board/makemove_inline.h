@@ -179,8 +179,16 @@ inline void saveUndoRecord(SearchContext& context) {
   saveUndoRecord(context.position, context.plyRecords[context.ply]);
 }
 
-inline int makeWhiteMove(SearchContext& context, Move move) { return detail::makeColorMove<WHITE>(context, move); }
-inline int makeBlackMove(SearchContext& context, Move move) { return detail::makeColorMove<BLACK>(context, move); }
+inline int makeWhiteMove(SearchContext& context, Move move) {
+  const int result = detail::makeColorMove<WHITE>(context, move);
+  VARNHOLT_CHECK_DERIVED_STATE(context.position);
+  return result;
+}
+inline int makeBlackMove(SearchContext& context, Move move) {
+  const int result = detail::makeColorMove<BLACK>(context, move);
+  VARNHOLT_CHECK_DERIVED_STATE(context.position);
+  return result;
+}
 inline int makeMoveBySide(SearchContext& context, Move move) {
   return context.position.activeColor == BLACK ? makeBlackMove(context, move) : makeWhiteMove(context, move);
 }
@@ -201,7 +209,10 @@ inline void unmakeMove(SearchContext& context) {
   position.hashValue = record.hashValueBefore;
   const Move move = record.move;
   const Square from = getMoveFrom(move), to = getMoveTo(move);
-  if (from == to) return;
+  if (from == to) {
+    VARNHOLT_CHECK_DERIVED_STATE(position);
+    return;
+  }
 
   position.pawnHashValue = record.pawnHashValueBefore;
   const PieceCode arrived = position.board[to];
@@ -248,6 +259,7 @@ inline void unmakeMove(SearchContext& context) {
     position.piecesOfType[rook] |= setMask[record.secondarySquare];
     position.piecesOfType[rook] &= clearMask[record.rookTargetSquare];
   }
+  VARNHOLT_CHECK_DERIVED_STATE(position);
 }
 
 }  // namespace varnholt::board

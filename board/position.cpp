@@ -1,9 +1,12 @@
 #include "board/position.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "board/fen.h"
 #include "board/zobrist.h"
 #include "evaluation/material.h"
 #include "evaluation/psqt.h"
@@ -169,6 +172,50 @@ void derivePositionState(Position& position) {
           (position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK]) - 3 * queens - rooks;
   int e = d < -1 ? 0 : d + 1;
   position.gamePhase = (e * 256 + 12) / 24;
+}
+
+const char* findStaleDerivedField(const Position& position) {
+  Position fresh = position;
+  derivePositionState(fresh);
+  const Position& p = position;
+  // Make and unmake read the phase from the table, which equals the derivation's
+  // formula only with one king a side; without, either value is current.
+  const bool oneKingEach =
+      countBits(fresh.piecesOfType[WHITE_KING]) == 1 && countBits(fresh.piecesOfType[BLACK_KING]) == 1;
+  const bool phaseCurrent =
+      fresh.gamePhase == p.gamePhase || (!oneKingEach && p.gamePhase == gamePhaseTable[fresh.phaseMaterial]);
+  const struct {
+    const char* name;
+    bool same;
+  } fields[] = {
+      {"castlingRights", fresh.castlingRights == p.castlingRights},
+      {"enPassantSquare", fresh.enPassantSquare == p.enPassantSquare},
+      {"allPieces", fresh.allPieces == p.allPieces},
+      {"piecesOfColor", std::equal(std::begin(fresh.piecesOfColor), std::end(fresh.piecesOfColor), p.piecesOfColor)},
+      {"piecesOfType", std::equal(std::begin(fresh.piecesOfType), std::end(fresh.piecesOfType), p.piecesOfType)},
+      {"kingSquare", std::equal(std::begin(fresh.kingSquare), std::end(fresh.kingSquare), p.kingSquare)},
+      {"numberOfPieces",
+       std::equal(std::begin(fresh.numberOfPieces), std::end(fresh.numberOfPieces), p.numberOfPieces)},
+      {"numberOfPawns", std::equal(std::begin(fresh.numberOfPawns), std::end(fresh.numberOfPawns), p.numberOfPawns)},
+      {"materialSignature", fresh.materialSignature == p.materialSignature},
+      {"phaseMaterial", fresh.phaseMaterial == p.phaseMaterial},
+      {"gamePhase", phaseCurrent},
+      {"pieceSquareBalance", fresh.pieceSquareBalance == p.pieceSquareBalance},
+      {"hashValue", fresh.hashValue == p.hashValue},
+      {"pawnHashValue", fresh.pawnHashValue == p.pawnHashValue},
+  };
+  for (const auto& field : fields)
+    if (!field.same) return field.name;
+  return nullptr;
+}
+
+void requireFreshDerivedState(const Position& position, const char* file, int line) {
+  const char* stale = findStaleDerivedField(position);
+  if (stale == nullptr) return;
+  char fen[FEN_MAX_LENGTH + 1];
+  writeFen(position, fen);
+  std::fprintf(stderr, "%s:%d: %s differs from the board of %s\n", file, line, stale, fen);
+  std::abort();
 }
 
 int isSearchablePosition(const Position& position) {

@@ -63,9 +63,24 @@ void clearPosition(Position& position);
 // if that was not a square).
 void derivePositionState(Position& position);
 
-// The one check for positions from outside (GUI FEN, PGN tags): 1 when the engine can
-// search the derived position: one king a side, at most 16 men and 8 pawns a side, no
-// pawn on rank 1 or 8, and the side not to move not in check.
+// A debug check: the name of the first derived field (the repaired castling rights
+// and en-passant square included) that differs from a fresh derivation from the
+// board, or null when none does.
+const char* findStaleDerivedField(const Position& position);
+// Prints where and which field is stale, with the FEN, and aborts; nothing when none is.
+void requireFreshDerivedState(const Position& position, const char* file, int line);
+
+// The sanitizer build rebuilds the derived state after every read, make and unmake and
+// stops at the first difference; the other builds compile the check away.
+#ifdef VARNHOLT_DERIVED_STATE_CHECKS
+#define VARNHOLT_CHECK_DERIVED_STATE(position) ::varnholt::board::requireFreshDerivedState(position, __FILE__, __LINE__)
+#else
+#define VARNHOLT_CHECK_DERIVED_STATE(position) static_cast<void>(0)
+#endif
+
+// The check that readSearchableFen (board/fen.h) applies to positions from outside:
+// 1 when the engine can search the derived position: one king a side, at most 16 men
+// and 8 pawns a side, no pawn on rank 1 or 8, and the side not to move not in check.
 int isSearchablePosition(const Position& position);
 
 int getNonPawnCount(const Position& position, Color color);  // king included

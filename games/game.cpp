@@ -91,29 +91,14 @@ int setGameTag(PgnGame& game, int tag, const char* text) {
   return 0;
 }
 
-int readSearchableFen(const char* fen, Position& position) {
-  board::clearPosition(position);
-  board::readFen(fen, position);  // a malformed field leaves what was read; the check decides
-  board::derivePositionState(position);
-  return board::isSearchablePosition(position);
-}
-
 int prepareSearchPosition(SearchContext& context, const PgnGame& game) {
   const GameNode* last = game.last;
   if (last == nullptr) {
-    int result = 0;
-    const char* fen = START_POSITION_FEN;
-    if (game.tags[TAG_SETUP][0] != '\0') {
-      Position position;
-      if (readSearchableFen(game.tags[TAG_FEN], position)) {
-        fen = game.tags[TAG_FEN];
-      } else {
-        result = -1;
-      }
-    }
-    search::setUpRootPosition(context, fen);
+    const bool fromFen = game.tags[TAG_SETUP][0] != '\0';
+    const bool refused = fromFen && !search::setUpRootPosition(context, game.tags[TAG_FEN]);
+    if (!fromFen || refused) search::setUpRootPosition(context, START_POSITION_FEN);
     for (int i = 0; i < GAME_HISTORY_KEYS; i++) context.keyHistory[i] = 0;
-    return result;
+    return refused ? -1 : 0;
   }
 
   search::setContextPosition(context, last->position);

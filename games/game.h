@@ -81,17 +81,12 @@ Move getNodeMove(const GameNode& node);
 // Copies text into a tag slot; returns 0, or -1 (slot emptied) when it does not fit.
 int setGameTag(PgnGame& game, int tag, const char* text);
 
-// Positions from outside.
-// Reads a FEN from outside (GUI, PGN tag) into position with all derived state; returns 1
-// when the engine can search it, else 0 (position then undefined).
-int readSearchableFen(const char* fen, Position& position);
-
 // Moves and the search.
 // Appends a legal move to the main line: 0; an illegal move: -1, game unchanged.
 int appendMoveToGame(PgnGame& game, Move move);
 // Sets the context to the game's current position, with the keys of up to 100 earlier
-// positions. Returns 0, or -1 when the game's FEN tag is refused: the context then holds
-// the start position.
+// positions. Returns 0, or -1 when the game's FEN tag is refused (board::readSearchableFen):
+// the context then holds the start position.
 int prepareSearchPosition(SearchContext& context, const PgnGame& game);
 // Replaces the game by the context's root position and the first (at most 8) legal moves
 // of its principal variation.

@@ -24,16 +24,16 @@ void prepareContextFields(SearchContext& context) {
 
 }  // namespace
 
-void setUpRootPosition(SearchContext& context, const char* fen) {
-  context.ply = 0;
-  // A malformed text leaves what was read so far; the callers check positions themselves.
-  board::readFen(fen, context.position);
-  board::derivePositionState(context.position);
+int setUpRootPosition(SearchContext& context, const char* fen) {
+  Position position;
+  if (!board::readSearchableFen(fen, position)) return 0;
+  setContextPosition(context, position);
   prepareContextFields(context);
-  context.rootPosition = context.position;
+  return 1;
 }
 
 void setContextPosition(SearchContext& context, const Position& position) {
+  VARNHOLT_CHECK_DERIVED_STATE(position);
   context.ply = 0;
   context.position = position;
   context.rootPosition = context.position;

@@ -119,9 +119,9 @@ inline void storeRelaxed(T& field, T value) {
 // Process-wide counter of time checks, shared by all threads.
 extern int32_t timeCheckCount;
 
-// Reads the FEN into the context's position and prepares it as a root (a malformed
-// text is not reported).
-void setUpRootPosition(SearchContext& context, const char* fen);
+// Prepares the FEN's position as the root when board::readSearchableFen accepts it:
+// returns 1; otherwise returns 0 and leaves the context as it was.
+int setUpRootPosition(SearchContext& context, const char* fen);
 void setContextPosition(SearchContext& context, const Position& position);
 void initSearchContext(SearchContext& context);
 void clearHistoryTable(SearchContext& context);

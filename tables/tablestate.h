@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "tables/decompress.h"
 #include "tables/catalogue.h"
+#include "tables/decompress.h"
 
 namespace varnholt::tables {
 

@@ -65,7 +65,7 @@ inline std::vector<EpdPosition> loadPerftPositions() {
   return all;
 }
 
-// A FEN without clocks gets "0 1", as the reader needs them.
+// A FEN without clocks gets "0 1", so that it writes back as it reads.
 inline std::string withClocks(const std::string& fen) {
   int fields = 0;
   bool inField = false;

@@ -237,7 +237,7 @@ TEST(GameRecord, ClearingFreesVariationsCommentsAndNags) {
   setGameTag(*game, TAG_WHITE, "Someone");
   game->movetext = heapText("1. e4 (1. d4 {queen's pawn} d5 (1... Nf6 $1)) e5 $2 $14");
   Position start;
-  ASSERT_TRUE(readSearchableFen(START_POSITION_FEN, start));
+  ASSERT_TRUE(board::readSearchableFen(START_POSITION_FEN, start));
   game->first = newGameNode(start, nullptr);
   game->first->next = newGameNode(start, game->first);
   GameNode* d4 = newGameNode(start, nullptr);

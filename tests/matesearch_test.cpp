@@ -92,7 +92,7 @@ const MateCase MATE_CASES[] = {
     {"7k/8/6K1/8/8/8/8/RR6 w - - 0 1", 1},                                     // two rook mates
     {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 1},  // Qxf7
     {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 2},                                     // only Kf7
-    {"7k/8/8/6K1/8/8/8/Q7 w - - 0 1", 2},                                      // Kg6 or Kh6
+    {"7k/8/8/6K1/8/8/8/1Q6 w - - 0 1", 2},                                      // a king move first
     {"7k/8/8/6K1/8/8/8/5R2 w - - 0 1", 3},
     {"5r2/8/8/8/6k1/8/8/7K b - - 0 1", 3},                                     // the same for Black
     {"7k/7p/5K2/8/8/8/8/6R1 w - - 0 1", 3},

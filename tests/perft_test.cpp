@@ -94,6 +94,10 @@ TEST(PerftProgram, CountsAndDivide) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "nodes 8902\n");
   }
+  // Without its counters the position is the same.
+  ProgramRun noCounters = runPerft("'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -' 3");
+  EXPECT_EQ(noCounters.status, 0);
+  EXPECT_EQ(noCounters.output, "nodes 8902\n");
   ProgramRun divide = runPerft(std::string("--divide '8/P7/8/8/8/8/8/k6K w - - 0 1' 2"));
   EXPECT_EQ(divide.status, 0);
   std::istringstream lines(divide.output);
@@ -110,7 +114,7 @@ TEST(PerftProgram, CountsAndDivide) {
 TEST(PerftProgram, RefusesBadInput) {
   const char* bad[] = {
       "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1' 3",  // malformed FEN
-      "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -' 3",      // no clocks
+      "'4k3/8/8/8/P2KN3P/8/8/4K3 w - - 0 1' 1",                      // a rank of nine squares
       "'4k3/8/8/8/8/8/8/4r1K1 b - - 0 1' 2",                          // the side not to move is in check
       "'4k3/8/8/8/8/8/8/8 w - - 0 1' 2",                              // no White king
       "'4k3/8/8/8/8/8/8/4K3 w - - 0 1' x",                            // bad depths

@@ -88,7 +88,11 @@ TEST(Fen, ReadDeriveWriteCases) {
       {"4k3/8/8/8/8/8/8/4K3   w   -   -   5   9", "4k3/8/8/8/8/8/8/4K3 w - - 5 9"},
       {"4k/8/8/8/8/8/8/4K w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 x", "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - 0 ", "4k3/8/8/8/8/8/8/4K3 w - - 0 0"},
+      // Counters left out read as a fresh game's.
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 ", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 5", "4k3/8/8/8/8/8/8/4K3 b - - 5 1"},
+      {"4k3/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 b - -   ", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 -3", "4k3/8/8/8/8/8/8/4K3 w - - 0 -3"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 999999999", "4k3/8/8/8/8/8/8/4K3 w - - 0 999999999"},
   };
@@ -109,8 +113,7 @@ TEST(Fen, MalformedTextsFailAtTheirField) {
   // filledPosition() holds clock 7, square e3, rights 9, colour 0x5A5A5A5A.
   const int keep = 0x5A5A5A5A;
   const Case cases[] = {
-      {"4k3/8/8/8/8/8/8/4K3 b - - 5", 5, NO_SQUARE, 0, BLACK},  // no move number
-      {"4k3/8/8/8/8/8/8/4K3 b - -", 0, NO_SQUARE, 0, BLACK},  // ends after the square
+      {"4k3/8/8/8/8/8/8/4K3 b - - 5x", 5, NO_SQUARE, 0, BLACK},
       {"4k3/8/8/8/8/8/8/4K3 b KQ", 7, E3, 3, BLACK},  // ends inside the rights
       {"4k3/8/8/8/8/8/8/4K3 b KQ ", 7, E3, 3, BLACK},  // ends after the rights
       {"4k3/8/8/8/8/8/8/4K3 b - e4 0 1", 7, E3, 0, BLACK},  // square on rank 4

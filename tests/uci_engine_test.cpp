@@ -355,6 +355,45 @@ TEST_F(UciSearchThreads, RefusedFenKeepsThePreviousGame) {
   EXPECT_NE(log.find("###"), std::string::npos) << log;
 }
 
+TEST_F(UciSearchThreads, MalformedFenAfterAGameSearchesThatGame) {
+  // Each pair: the game, then a text that the reader stops inside (a digit 9, a rank of
+  // nine squares) while the half it read looked searchable.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {START_FEN, "4k3/8/8/8/P2KN3P/8/8/4K3 w - - 0 1"},
+      {"2q1kb2/2pp1ppr/1p5p/1N2p2P/PPr1P3/6n1/2PP1PPn/1RB1K1NR b - -  18",
+       "2Qbk1nr/8/4pp/1r1pPKP/19Pb3P1/8/P3pP/K1/R1N3NR w k - 1 34"},
+      {"3q3N/3B1K2/p1p1R3/2Bb4/1P2PP1p/r3p3/3k4/n6Q b - - 2 57", "6rr/4k3/8/p1p3np/P2KN3P/3B4/1K1b4/8 b - - 0 61"},
+  };
+  EngineProcess& e = start();
+  e.send("uci");
+  ASSERT_TRUE(e.waitForPrefix("uciok"));
+  bool first = true;
+  for (const auto& [game, malformed] : cases) {
+    // The first case starts on a fresh engine, whose game is the start position.
+    if (!first) {
+      e.send("position fen " + game);
+      e.send("go movetime 20");
+      auto answer = e.waitFor(isBestMoveLine);
+      ASSERT_TRUE(answer) << game;
+      expectLegalBestMove(*answer, game, {});
+    }
+    first = false;
+    e.send("position fen " + malformed);
+    e.send("go movetime 20");
+    auto answer = e.waitFor(isBestMoveLine);
+    ASSERT_TRUE(answer) << malformed;
+    expectLegalBestMove(*answer, game, {});
+    ASSERT_TRUE(e.isReady()) << malformed;
+  }
+  quitAndExpectStatusZero();
+  std::string log = e.readFile("varnholt.log");
+  for (const auto& [game, malformed] : cases) {
+    size_t line = log.find(malformed);
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("###", line), log.rfind('\n', line) + 1) << log;
+  }
+}
+
 TEST_F(UciSearchThreads, MalformedLinesLeaveTheEngineAnswering) {
   EngineProcess& e = start();
   e.send("uci");
