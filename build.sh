@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Builds Varnholt on Debian.
-#   ./build.sh        build build/varnholt (x86-64) and build/varnholt32 (i386)
-#   ./build.sh run    build, then start the engine (UCI on standard input and output)
+#   ./build.sh        build build/varnholt (x86-64) and build/varnholt32 (i386), the tests
+#                     and the measuring programs
+#   ./build.sh run    build only build/varnholt, quietly, then start it (UCI on standard
+#                     input and output)
 #   ./build.sh test   build both programs and run every test: x86-64, i386,
 #                     AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-build}
+case "$mode" in
+  build|run|test) ;;
+  *) echo "usage: $0 [build|run|test]" >&2; exit 2 ;;
+esac
+# Standard output belongs to the engine under "run": everything else goes to standard error.
+if [ "$mode" = run ]; then exec 3>&1 1>&2; fi
 # At most six parallel jobs: the build machines are shared.
 jobs=${VARNHOLT_JOBS:-$(nproc 2>/dev/null || echo 4)}
 if [ "$jobs" -gt 6 ]; then jobs=6; fi
@@ -15,10 +23,12 @@ missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v make >/dev/null || missing+=(make)
 command -v g++ >/dev/null || missing+=(g++)
-[ -d /usr/src/googletest ] || missing+=(googletest)
-if command -v g++ >/dev/null; then
-  echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /tmp/varnholt-m32-probe.$$ 2>/dev/null || missing+=(g++-multilib)
-  rm -f /tmp/varnholt-m32-probe.$$
+if [ "$mode" != run ]; then
+  [ -d /usr/src/googletest ] || missing+=(googletest)
+  if command -v g++ >/dev/null; then
+    echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /tmp/varnholt-m32-probe.$$ 2>/dev/null || missing+=(g++-multilib)
+    rm -f /tmp/varnholt-m32-probe.$$
+  fi
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
@@ -33,9 +43,21 @@ fi
 
 configure_and_build() {  # directory, cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DVARNHOLT_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
+
+if [ "$mode" = run ]; then
+  # Only the engine, and its build output only when the build fails.
+  log=$(mktemp /tmp/varnholt-build.XXXXXX)
+  if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_TESTS=OFF &&
+         cmake --build build --target varnholt -j "$jobs"; } >"$log" 2>&1; then
+    cat "$log"; rm -f "$log"; exit 1
+  fi
+  rm -f "$log"
+  echo 'Varnholt now reads UCI commands: type "uci" to begin and "quit" to end.'
+  exec build/varnholt 1>&3 3>&-
+fi
 
 configure_and_build build -DCMAKE_BUILD_TYPE=Release
 configure_and_build build/i386 -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_I386=ON
@@ -44,18 +66,13 @@ for program in build/i386/varnholt32 build/i386/bench/varnholt-* build/bench/var
   [ -f "$program" ] && [ -x "$program" ] && cp "$program" build/
 done
 
-case "$mode" in
-  build) ;;
-  run) exec build/varnholt ;;
-  test)
-    configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Sanitize
-    configure_and_build build/thread -DCMAKE_BUILD_TYPE=Thread
-    ctest --test-dir build --output-on-failure -j "$jobs"
-    ctest --test-dir build/i386 --output-on-failure -j "$jobs"
-    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
-    # Under ThreadSanitizer only the tests that run search threads are worth the time.
-    setarch "$(uname -m)" -R ctest --test-dir build/thread --output-on-failure -j "$jobs" -R 'Threads'
-    echo "All tests passed."
-    ;;
-  *) echo "usage: $0 [build|run|test]" >&2; exit 2 ;;
-esac
+if [ "$mode" = test ]; then
+  configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Sanitize
+  configure_and_build build/thread -DCMAKE_BUILD_TYPE=Thread
+  ctest --test-dir build --output-on-failure -j "$jobs"
+  ctest --test-dir build/i386 --output-on-failure -j "$jobs"
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+  # Under ThreadSanitizer only the tests that run search threads are worth the time.
+  setarch "$(uname -m)" -R ctest --test-dir build/thread --output-on-failure -j "$jobs" -R 'Threads'
+  echo "All tests passed."
+fi

@@ -30,9 +30,23 @@ pthread_mutex_t protocolMutex = PTHREAD_MUTEX_INITIALIZER;
 constexpr int32_t DEFAULT_CLOCK_MS = 1000;  // a "go" that names no clock
 constexpr int32_t START_CLOCK_MS = 300000;
 
+// The table and the caches are cleared now, outside the first move's time; only a GUI
+// that starts a game during a search leaves that to the next search.
 void startNewGame() {
-  search::storeRelaxed(search::newGameFlag, static_cast<uint8_t>(1));
-  protocolState.mainContext.prevSearchValue = 0;
+  ProtocolState& state = protocolState;
+  state.mainContext.prevSearchValue = 0;
+  if (state.searching) {
+    search::storeRelaxed(search::newGameFlag, static_cast<uint8_t>(1));
+    return;
+  }
+  stopAndJoinSearchThreads();  // threads that ended on their own may not be joined yet
+  search::clearForNewGame();
+}
+
+// The move lists of the new game are counted afresh: its first lists are no new game.
+void handleNewGame() {
+  startNewGame();
+  previousMoveCount = 0;
 }
 
 // Copies the FEN text between begin and end, trimmed, into out; 0 when it does not fit.
@@ -248,7 +262,7 @@ int handleUciLine(char* line) {
   } else if (isCommand(line, wordLength, "isready")) {
     sendToGui("readyok");
   } else if (isCommand(line, wordLength, "ucinewgame")) {
-    startNewGame();
+    handleNewGame();
   } else if (isCommand(line, wordLength, "setoption")) {
     handleSetOption(line);
   } else if (isCommand(line, wordLength, "position")) {

@@ -1,9 +1,13 @@
 #include "search/hashtable.h"
 
-#include <cstddef>
+#include <pthread.h>
+
+#include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdint>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #include "protocol/log.h"
@@ -39,6 +43,50 @@ void writeEntry(HashEntry& entry, uint64_t key, uint64_t data) {
   storeWord(entry.data, data);
 }
 
+// A large table is cleared by several threads: most of the time goes into faulting in
+// the fresh pages of a new array, which the kernel serves in parallel (a 4 GB table
+// takes seconds on one thread).
+constexpr uint64_t CLEAR_ENTRIES_PER_THREAD = uint64_t{1} << 22;  // 64 MB
+constexpr unsigned MAX_CLEAR_THREADS = 8;
+
+struct EntryRange {
+  HashEntry* begin;
+  HashEntry* end;
+};
+
+void clearEntries(const EntryRange& range) {
+  for (HashEntry* entry = range.begin; entry != range.end; ++entry) {
+    storeWord(entry->checkWord, 0);
+    storeWord(entry->data, EMPTY_HASH_DATA);
+  }
+}
+
+void* runClearEntries(void* range) {
+  clearEntries(*static_cast<const EntryRange*>(range));
+  return nullptr;
+}
+
+// A part whose thread cannot be started is cleared by the caller.
+void clearAllEntries(HashEntry* entries, uint64_t count) {
+  uint64_t threads = std::clamp<uint64_t>(count / CLEAR_ENTRIES_PER_THREAD, 1,
+                                          std::clamp(std::thread::hardware_concurrency(), 1u, MAX_CLEAR_THREADS));
+  EntryRange ranges[MAX_CLEAR_THREADS];
+  const size_t share = static_cast<size_t>(count / threads);
+  for (uint64_t i = 0; i < threads; ++i) {
+    ranges[i].begin = entries + i * share;
+    ranges[i].end = i + 1 == threads ? entries + count : ranges[i].begin + share;
+  }
+  pthread_t helpers[MAX_CLEAR_THREADS];
+  bool started[MAX_CLEAR_THREADS] = {};
+  for (uint64_t i = 1; i < threads; ++i)
+    started[i] = pthread_create(&helpers[i], nullptr, runClearEntries, &ranges[i]) == 0;
+  clearEntries(ranges[0]);
+  for (uint64_t i = 1; i < threads; ++i) {
+    if (started[i]) pthread_join(helpers[i], nullptr);
+    else clearEntries(ranges[i]);
+  }
+}
+
 }  // namespace
 
 void initHashTable(HashTable& table) {
@@ -57,6 +105,8 @@ int hashSizeLog2ForMb(uint32_t megabytes) {
 int setHashTableSize(HashTable& table, int sizeLog2) {
   if (sizeLog2 > MAX_SIZE_LOG2) sizeLog2 = MAX_SIZE_LOG2;
   if (sizeLog2 < 0) sizeLog2 = 0;
+  // Its pages are in memory already: a fresh array would have to fault them in again.
+  if (table.entries != nullptr && table.sizeLog2 == sizeLog2) return 0;
   uint64_t entryCount = (uint64_t{1} << sizeLog2) + 3;
   // Computed in 64 bits, so a 32-bit process refuses what it cannot address instead of
   // allocating a wrapped-around size.
@@ -77,10 +127,7 @@ int setHashTableSize(HashTable& table, int sizeLog2) {
 }
 
 void resetHashTable(HashTable& table) {
-  for (uint64_t i = 0; i < table.entryCount; ++i) {
-    storeWord(table.entries[i].checkWord, 0);
-    storeWord(table.entries[i].data, EMPTY_HASH_DATA);
-  }
+  clearAllEntries(table.entries, table.entryCount);
   std::atomic_ref<uint8_t>(table.age).store(0, std::memory_order_relaxed);
   std::atomic_ref<uint64_t>(table.writtenThisSearch).store(0, std::memory_order_relaxed);
 }

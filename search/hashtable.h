@@ -59,9 +59,11 @@ void initHashTable(HashTable& table);
 // initHashTable, setHashTableSize and resetHashTable; a start-up table that cannot be
 // allocated ends the process.
 void prepareHashTable(HashTable& table, int sizeLog2);
-// Allocates 2^min(n, 56) + 3 entries (undefined until reset). Returns 0, or -1 when the
-// heap cannot hold them; the table then keeps its old array.
+// Allocates 2^min(n, 56) + 3 entries (undefined until reset); a table of that size
+// keeps its array. Returns 0, or -1 when the heap cannot hold them; the table then
+// keeps its old array.
 int setHashTableSize(HashTable& table, int sizeLog2);
+// Empties every entry, age 0; a large table is cleared by several threads at once.
 void resetHashTable(HashTable& table);
 void initDefaultHashTable();
 // Resizes the shared table to the largest power of two of megabytes not above the

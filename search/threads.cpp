@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "evaluation/kingsafety.h"
+#include "evaluation/pawns.h"
 #include "evaluation/records.h"
 #include "protocol/log.h"
 #include "search/hashtable.h"
@@ -35,6 +37,9 @@ alignas(64) uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
 pthread_t searchThreads[MAX_THREADS];
 bool threadUnjoined[MAX_THREADS];
 bool sharedTableHoldsMateEntries = false;
+// Slots 0..n-1 have searched, and so written the shared table and their caches, since
+// the last new-game clear (or since start-up).
+int slotsSearchedSinceClear = 0;
 // Threads created by the last start: written by the starter while none runs, read by
 // every thread that stops them.
 int32_t startedThreadCount = 0;
@@ -99,6 +104,7 @@ void startSearchThreads(SearchJob& job) {
   // Every slot is ready before the first thread runs: thread 0 may end at once and raise
   // the helpers' stop requests, which a later preparation would clear.
   int count = loadRelaxed(threadCount);
+  if (count > slotsSearchedSinceClear) slotsSearchedSinceClear = count;
   currentJob = &job;
   for (int i = 0; i < count; ++i) prepareSlot(i, job);
   storeRelaxed(startedThreadCount, count);
@@ -135,6 +141,18 @@ void searchThreadMain(SearchContext& context) {
   storeRelaxed(context.state, STATE_FINISHED);
   if (context.threadNumber == 0)
     for (int i = 1, count = loadRelaxed(startedThreadCount); i < count; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{1});
+}
+
+void clearForNewGame() {
+  storeRelaxed(newGameFlag, uint8_t{0});
+  if (slotsSearchedSinceClear == 0) return;
+  resetHashTable(sharedHashTable);
+  sharedTableHoldsMateEntries = false;
+  for (int i = 0; i < slotsSearchedSinceClear; ++i) {
+    evaluation::clearPawnCache(pawnCaches[i]);
+    evaluation::clearShelterCache(shelterCaches[i]);
+  }
+  slotsSearchedSinceClear = 0;
 }
 
 void signalThreadsToStop() { setFlagInSlotsInUse(&SearchContext::stopRequest, 1); }

@@ -32,6 +32,12 @@ void startSearchThreads(SearchJob& job);
 // The body of every search thread; its slot is its context.
 void searchThreadMain(SearchContext& context);
 
+// A new game, while no search thread runs (all joined): clears the shared table and the
+// evaluation caches of every slot searched since the last such clear, and newGameFlag,
+// so that the game's first search does not pay for it. Nothing searched since: nothing
+// to clear.
+void clearForNewGame();
+
 // The one stop: raises the stop request of every slot in use; a thread stops once it
 // has a best move.
 void signalThreadsToStop();

@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "tables/catalogue.h"
 #include "tables/decompress.h"
 
 namespace varnholt::tables {
 
-constexpr int TABLE_COUNT = 441;  // ids 1..440, record 0 a placeholder
-constexpr int MAX_TABLE_EXTENTS = 18;
 constexpr int CACHE_BUCKETS = 32;
 
 struct TablebaseCacheSlot;

@@ -2,14 +2,17 @@
 // reused, mate jobs on several threads. Run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "board/attacks.h"
 #include "board/move.h"
+#include "evaluation/records.h"
 #include "search/context.h"
 #include "search/hashtable.h"
 #include "search/job.h"
+#include "search/search.h"
 #include "search/threads.h"
 #include "tests/board_fixtures.h"
 
@@ -35,6 +38,19 @@ std::unique_ptr<JobFixture> makeJob(const char* fen, int type) {
   fixture->job.type = type;
   fixture->job.context = &fixture->context;
   return fixture;
+}
+
+uint64_t countFilledEntries(const HashTable& table) {
+  uint64_t filled = 0;
+  for (uint64_t i = 0; i < table.entryCount; ++i) filled += table.entries[i].checkWord != 0;
+  return filled;
+}
+
+template <typename Entry>
+int countUsedCacheEntries(const Entry* cache, int size) {
+  int used = 0;
+  for (int i = 0; i < size; ++i) used += cache[i].key != 0;
+  return used;
 }
 
 void expectAllFinished(int count) {
@@ -129,16 +145,50 @@ TEST_F(SearchThreads, OrdinarySearchAfterMateSearchStartsOnAnEmptyTable) {
   mate->job.mateDepth = 2;
   startSearchThreads(mate->job);
   waitForSearchThreads();
-  auto countFilled = [] {
-    uint64_t filled = 0;
-    for (uint64_t i = 0; i < sharedHashTable.entryCount; ++i) filled += sharedHashTable.entries[i].checkWord != 0;
-    return filled;
-  };
-  ASSERT_GT(countFilled(), 0u);
+  ASSERT_GT(countFilledEntries(sharedHashTable), 0u);
 
   // A job of no known type searches nothing, so the table shows what the start did.
   auto idle = makeJob(MATE_IN_TWO, -1);
   startSearchThreads(idle->job);
   waitForSearchThreads();
-  EXPECT_EQ(countFilled(), 0u);
+  EXPECT_EQ(countFilledEntries(sharedHashTable), 0u);
+}
+
+TEST_F(SearchThreads, NewGameClearsAtOnceWhatTheSearchesWrote) {
+  setThreadCount(2);
+  auto fixture = makeJob(MATE_IN_ONE, JOB_SEARCH);  // ends on the mate value
+  startSearchThreads(fixture->job);
+  waitForSearchThreads();
+  ASSERT_GT(countFilledEntries(sharedHashTable), 0u);
+  ASSERT_GT(countUsedCacheEntries(threadSlots[0].pawnCache, PAWN_CACHE_SIZE), 0);
+
+  storeRelaxed(newGameFlag, uint8_t{1});
+  clearForNewGame();
+  EXPECT_EQ(loadRelaxed(newGameFlag), 0);
+  EXPECT_EQ(countFilledEntries(sharedHashTable), 0u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(countUsedCacheEntries(threadSlots[i].pawnCache, PAWN_CACHE_SIZE), 0) << i;
+    EXPECT_EQ(countUsedCacheEntries(threadSlots[i].shelterCache, SHELTER_CACHE_SIZE), 0) << i;
+  }
+
+  // Nothing has searched since: the table is left as it is.
+  storeHashEntry(sharedHashTable, 12345, 7, 9, NO_MOVE, BOUND_EXACT);
+  clearForNewGame();
+  uint64_t data = 0;
+  EXPECT_TRUE(probeHashTable(sharedHashTable, 12345, &data));
+  resetHashTable(sharedHashTable);
+}
+
+// 128 MB: shared out among several clearing threads where the machine has them.
+TEST_F(SearchThreads, LargeTableIsClearedWhole) {
+  HashTable table;
+  initHashTable(table);
+  ASSERT_EQ(setHashTableSize(table, 23), 0);
+  std::memset(static_cast<void*>(table.entries), 0x5A, table.entryCount * sizeof(HashEntry));
+  resetHashTable(table);
+  uint64_t notEmpty = 0;
+  for (uint64_t i = 0; i < table.entryCount; ++i)
+    notEmpty += table.entries[i].checkWord != 0 || table.entries[i].data != EMPTY_HASH_DATA;
+  EXPECT_EQ(notEmpty, 0u);
+  delete[] table.entries;
 }

@@ -89,21 +89,20 @@ TEST(UciCommands, ShorterMoveListsStartNewGames) {
       {"position startpos moves e2e4 e7e5", 1},       // two shorter
       {"position startpos", 0},                       // no list: nothing known
       {"position startpos moves e2e4 e7e5 g1f3", 0},
-      {"ucinewgame", 1},
       {"position startpos moves", 1},  // an empty list after three moves
+      {"position startpos moves e2e4 e7e5 g1f3 b8c6", 0},
+      {"ucinewgame", 1},
+      {"position startpos moves e2e4", 0},  // the new game's lists count afresh
   };
   previousMoveCount = 1000;
   protocolState.mainContext.prevSearchValue = 55;
   for (const Step& step : steps) {
-    search::newGameFlag = 0;
     handle(step.line);
-    EXPECT_EQ(search::newGameFlag, step.newGame) << step.line;
-    if (step.newGame) {
-      EXPECT_EQ(protocolState.mainContext.prevSearchValue, 0) << step.line;
-      protocolState.mainContext.prevSearchValue = 55;
-    }
+    EXPECT_EQ(protocolState.mainContext.prevSearchValue, step.newGame ? 0 : 55) << step.line;
+    // Without a running search the new game's clearing is done at once.
+    EXPECT_EQ(search::newGameFlag, 0) << step.line;
+    protocolState.mainContext.prevSearchValue = 55;
   }
-  search::newGameFlag = 0;
 }
 
 TEST(UciCommands, PositionBuildsTheGameAndStopsAtTheFirstBadMove) {
