@@ -17,6 +17,7 @@
 #include "games/book.h"
 #include "games/game.h"
 #include "games/pgn.h"
+#include "protocol/commandline.h"
 #include "search/context.h"
 #include "tests/scratch_dir.h"
 
@@ -269,6 +270,9 @@ TEST(Book, GamesThatPartKeepTheirMovesInOrder) {
 TEST(Book, UndecidedAndSetUpGamesAreSkipped) {
   PgnGame game = makeWalkGame(6, 3, "*");
   BookInScratch scratch;
+  // The notice goes through the batch modes' message writer, which prints.
+  uint8_t savedMode = protocol::programOptions.uciMode;
+  protocol::programOptions.uciMode = 0;
   ::testing::internal::CaptureStdout();
   addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
   setGameTag(game, TAG_RESULT, "1-0");
@@ -278,6 +282,7 @@ TEST(Book, UndecidedAndSetUpGamesAreSkipped) {
   setGameTag(game, TAG_RESULT, "1-0 ");
   addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
   std::string notices = ::testing::internal::GetCapturedStdout();
+  protocol::programOptions.uciMode = savedMode;
   const std::string notice = "Skipping book game Walker-Stepper.\n";
   EXPECT_EQ(notices, notice + notice + notice);
   BookContents book = scratch.close();
@@ -289,17 +294,17 @@ TEST(Book, UndecidedAndSetUpGamesAreSkipped) {
 TEST(Book, KeysOfOneBucketChainThroughOverflowRecords) {
   BookInScratch scratch;
   Position position{};
-  const uint64_t keys[] = {12345, 12345 + BUCKETS, 12345 + 2ull * BUCKETS * 1000003};
+  const uint64_t keys[] = {1234, 1234 + BUCKETS, 1234 + uint64_t{BUCKETS} * 1000003};
   for (uint64_t key : keys) {
     position.hashValue = key;
     addBookMove(scratch.book, position, board::packMove(E2, E4, 0), BOOK_RESULT_WHITE_WINS);
   }
   BookContents book = scratch.close();
-  EXPECT_EQ(book.indexOffset[keys[0]], 12345 * RECORD);
+  EXPECT_EQ(book.indexOffset[keys[0]], 1234 * RECORD);
   EXPECT_EQ(book.indexOffset[keys[1]], 160112);  // record 10007, the first overflow record
   EXPECT_EQ(book.indexOffset[keys[2]], 160128);
   std::string index = readWholeFile(scratch.indexName);
-  EXPECT_EQ(signed32(index, 12345 * RECORD + 8), 160112);
+  EXPECT_EQ(signed32(index, 1234 * RECORD + 8), 160112);
   EXPECT_EQ(signed32(index, 160112 + 8), 160128);
   EXPECT_EQ(book.moveRecords, 3u);
 }
