@@ -26,22 +26,29 @@ namespace {
 constexpr const char* UNMAKE_WORD = "u";
 constexpr int WRAP_COPY_SIZE = 16;
 
+// Calls visit with each blank-separated word of the text.
+template <typename Visit>
+void forEachWord(const char* text, Visit visit) {
+  char word[protocol::UCI_TOKEN_SIZE];
+  for (const char* cursor = protocol::getNextToken(text, word, sizeof word); cursor != nullptr && word[0] != '\0';
+       cursor = protocol::getNextToken(cursor, word, sizeof word))
+    visit(word);
+}
+
 // Moves in coordinates, each made with testMakeMove, and UNMAKE_WORD for taking back the
 // last move. A move that testMakeMove refused leaves nothing to take back.
 void runMoveScript(SearchContext& context, const char* script) {
   bool made[MAX_PLY] = {};
   int depth = 0;
-  char token[protocol::UCI_TOKEN_SIZE];
-  for (const char* cursor = protocol::getNextToken(script, token, sizeof token); cursor != nullptr && token[0] != '\0';
-       cursor = protocol::getNextToken(cursor, token, sizeof token)) {
-    if (std::strcmp(token, UNMAKE_WORD) == 0) {
+  forEachWord(script, [&](const char* word) {
+    if (std::strcmp(word, UNMAKE_WORD) == 0) {
       if (depth > 0 && made[--depth]) board::unmakeMove(context);
-      continue;
+      return;
     }
     Move move;
-    if (depth == MAX_PLY - 1 || !protocol::parseCoordinateMove(token, std::strlen(token), &move)) continue;
+    if (depth == MAX_PLY - 1 || !protocol::parseCoordinateMove(word, std::strlen(word), &move)) return;
     made[depth++] = testMakeMove(board::getMoveFrom(move), board::getMoveTo(move), board::getMovePromotion(move), context) != 0;
-  }
+  });
 }
 
 void runMoveScriptFromStart(const char* script) {
@@ -51,15 +58,13 @@ void runMoveScriptFromStart(const char* script) {
 }
 
 void placeMen(Position& position, const char* placements) {
-  // Pairs of a FEN letter and a square name, such as "Ke1 kh8".
-  char token[protocol::UCI_TOKEN_SIZE];
-  for (const char* cursor = protocol::getNextToken(placements, token, sizeof token); cursor != nullptr && token[0] != '\0';
-       cursor = protocol::getNextToken(cursor, token, sizeof token)) {
-    const char* letters = "KkRrNnBbPpQq";
-    const char* letter = std::strchr(letters, token[0]);
-    if (letter == nullptr || std::strlen(token) != 3) continue;
-    position.board[makeSquare(token[1] - 'a', token[2] - '1')] = WHITE_KING + static_cast<int>(letter - letters);
-  }
+  // Words of a letter in piece-code order and a square name, such as "Ke1 kh8".
+  const char* letters = "KkRrNnBbPpQq";
+  forEachWord(placements, [&](const char* word) {
+    const char* letter = std::strchr(letters, word[0]);
+    if (letter == nullptr || std::strlen(word) != 3 || word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') return;
+    position.board[makeSquare(word[1] - 'a', word[2] - '1')] = WHITE_KING + static_cast<int>(letter - letters);
+  });
 }
 
 void analyseHandBuiltPawns(const char* placements) {
@@ -74,13 +79,11 @@ void analyseHandBuiltPawns(const char* placements) {
 void formatSanMoves(const char* fen, const char* moves) {
   SearchContext context;
   if (!search::setUpRootPosition(context, fen)) return;
-  char token[protocol::UCI_TOKEN_SIZE];
   char san[SAN_TEXT_SIZE];
-  for (const char* cursor = protocol::getNextToken(moves, token, sizeof token); cursor != nullptr && token[0] != '\0';
-       cursor = protocol::getNextToken(cursor, token, sizeof token)) {
+  forEachWord(moves, [&](const char* word) {
     Move move;
-    if (protocol::parseCoordinateMove(token, std::strlen(token), &move)) formatMoveSan(context, move, san);
-  }
+    if (protocol::parseCoordinateMove(word, std::strlen(word), &move)) formatMoveSan(context, move, san);
+  });
 }
 
 void writeAndReadGameOne() {
