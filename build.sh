@@ -41,9 +41,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+# VARNHOLT_TABLE_BANNER names the 64-byte banner file of compressed table files; once
+# given it stays in each build's settings.
+banner=()
+if [ -n "${VARNHOLT_TABLE_BANNER:-}" ]; then banner=(-DVARNHOLT_TABLE_BANNER="$(realpath "$VARNHOLT_TABLE_BANNER")"); fi
+
 configure_and_build() {  # directory, cmake arguments...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DVARNHOLT_TESTS=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -DVARNHOLT_TESTS=ON "${banner[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 

@@ -98,7 +98,14 @@ inline int popLowestSquare(Bitboard* set) {
 inline int highestSquare(Bitboard set) { return set == 0 ? -1 : 63 - std::countl_zero(set); }
 inline int lowestSquare(Bitboard set) { return set == 0 ? -1 : std::countr_zero(set); }
 inline int testBit(Bitboard set, Square square) { return static_cast<int>((set >> square) & 1); }
-inline int countBits(Bitboard set) { return std::popcount(set); }
+// Without a population-count instruction in the portable baseline, std::popcount is a
+// library call; the same count in a few inline word operations is much cheaper.
+inline int countBits(Bitboard set) {
+  set -= (set >> 1) & 0x5555555555555555ull;
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((set * 0x0101010101010101ull) >> 56);
+}
 
 // The same answers through the 16-bit tables, as the design describes them; the tests
 // compare both.

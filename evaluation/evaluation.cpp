@@ -30,23 +30,6 @@ constexpr PackedScore MAJOR_PAIR_PENALTY = makeScore(2, 7);
 constexpr PackedScore MINOR_MAJORITY_BONUS = makeScore(22, 14);
 constexpr PackedScore BACK_RANK_KING_PENALTY = makeScore(10, 15);
 
-// The pawn sets and the pawn-structure score, from the cache when it holds them. A
-// position without pawns has key 0, which never hits.
-void runPawnStage(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache) {
-  const uint64_t key = position.pawnHashValue;
-  PawnHashEntry& entry = pawnCache[key & (PAWN_CACHE_SIZE - 1)];
-  if (key != 0 && entry.key == key) {
-    info.pawnEntry = entry.data;
-  } else {
-    info.pawnEntry.score = PackedScore();
-    analysePawnStructure(position, info);
-    evaluatePawnStructure(position, info);
-    entry.key = key;
-    entry.data = info.pawnEntry;
-  }
-  info.score = info.pawnEntry.score;
-}
-
 template <Color Us>
 void setUpColorTerms(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
@@ -86,8 +69,7 @@ void addBackRankPenalty(const Position& position, EvalInfo& info) {
 }
 
 void evaluatePositionalTerms(const Position& position, EvalInfo& info) {
-  setUpColorTerms<WHITE>(position, info);
-  setUpColorTerms<BLACK>(position, info);
+  setUpPositionalTerms(position, info);
   evaluatePieces(position, info);
   addKingDanger<WHITE>(position, info);
   addKingDanger<BLACK>(position, info);
@@ -155,6 +137,28 @@ int getScaleFactor(const Position& position, Color ahead) {
 
 }  // namespace
 
+// The pawn sets and the pawn-structure score, from the cache when it holds them. A
+// position without pawns has key 0, which never hits.
+void runPawnStage(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache) {
+  const uint64_t key = position.pawnHashValue;
+  PawnHashEntry& entry = pawnCache[key & (PAWN_CACHE_SIZE - 1)];
+  if (key != 0 && entry.key == key) {
+    info.pawnEntry = entry.data;
+  } else {
+    info.pawnEntry.score = PackedScore();
+    analysePawnStructure(position, info);
+    evaluatePawnStructure(position, info);
+    entry.key = key;
+    entry.data = info.pawnEntry;
+  }
+  info.score = info.pawnEntry.score;
+}
+
+void setUpPositionalTerms(const Position& position, EvalInfo& info) {
+  setUpColorTerms<WHITE>(position, info);
+  setUpColorTerms<BLACK>(position, info);
+}
+
 int getPhaseWeight(const Position& position, Color color) {
   return position.numberOfPieces[color] - position.numberOfPawns[color] - 1 +
          getPieceTypeCount(position, ROOK | color) + 3 * getPieceTypeCount(position, QUEEN | color);
@@ -191,6 +195,12 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
                      ShelterHashEntry* shelterCache) {
   info.shelterCache = shelterCache;
   info.threatMargin[WHITE] = info.threatMargin[BLACK] = 0;
+  // The cache slots lie far apart in memory: ask for them before they are read, and
+  // sum the material terms, which need neither, meanwhile.
+  __builtin_prefetch(&pawnCache[position.pawnHashValue & (PAWN_CACHE_SIZE - 1)]);
+  for (Color color = 0; color < 2; ++color)
+    __builtin_prefetch(&shelterCache[shelterHashKey(position, color) & (SHELTER_CACHE_SIZE - 1)]);
+  const PackedScore materialTerms = evaluateMaterialTerms(position);
   runPawnStage(position, info, pawnCache);
 
   // A king-and-pawn ending the bitbase calls won for either side is never scaled: a
@@ -202,7 +212,7 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
   }
 
   evaluatePositionalTerms(position, info);
-  info.score += evaluateMaterialTerms(position);
+  info.score += materialTerms;
 
   const int endgame = packedEndgameValue(info.score), opening = packedOpeningValue(info.score);
   const Color ahead = (endgame < 0 || (endgame == 0 && opening < 0)) ? BLACK : WHITE;

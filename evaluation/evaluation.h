@@ -20,6 +20,12 @@ int initEvaluationModule();
 int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
                      ShelterHashEntry* shelterCache);
 
+// The first steps of evaluatePosition, for callers that run one term alone: the pawn
+// stage (info.pawnEntry and info.score from the cache or computed and stored), and the
+// set-up of the mobility areas, unprotected men, king zones, counters and attack maps.
+void runPawnStage(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache);
+void setUpPositionalTerms(const Position& position, EvalInfo& info);
+
 // Knights and bishops 1, rooks 2, queens 4, summed over the colour's pieces.
 int getPhaseWeight(const Position& position, Color color);
 // The 4-bit counter of the piece code (rooks, knights, bishops, queens) in the signature.

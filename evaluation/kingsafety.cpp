@@ -1,46 +1,203 @@
 #include "evaluation/kingsafety.h"
 
-#include <initializer_list>
+#include <algorithm>
 
+#include "board/bitboard.h"
+#include "board/zobrist.h"
+#include "evaluation/evaltables.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/relative.h"
 
 namespace varnholt::evaluation {
 
-// Placeholder: the king-attack squares come with the king-safety terms.
-void initKingAttackInfo() {}
+using board::countBits;
+using board::fileMask;
+using board::highestSquare;
+using board::lowestSquare;
+using board::pieceAttacks;
+using board::rankMask;
+using board::setMask;
 
-// Placeholder: the attack curve comes with the king-safety terms.
-void initAttackWeights() {}
+Bitboard kingAttackInfo[64][2];
+int attackWeight[ATTACK_WEIGHT_SIZE];
 
-// Placeholder: no danger yet.
+namespace {
+
+// Shelter values by the relative rank of the nearest pawn found, 0 also for none.
+enum ShelterFile { KING_FILE, EDGE_FILE, CENTRE_FILE };
+constexpr int OWN_PAWN_SHELTER[3][8] = {
+    {55, 0, 15, 40, 50, 55, 55, 55}, {30, 0, 5, 15, 20, 25, 25, 25}, {30, 0, 10, 20, 25, 30, 30, 30}};
+constexpr int ENEMY_PAWN_STORM[3][8] = {
+    {10, 0, 50, 20, 10, 0, 0, 0}, {5, 0, 35, 15, 5, 0, 0, 0}, {10, 0, 50, 20, 10, 0, 0, 0}};
+// By the king file's distance from the nearer edge.
+constexpr int DIAGONAL_PAWN_SHELTER[4][8] = {
+    {10, 0, 2, 4, 6, 8, 10, 10}, {8, 0, 2, 4, 6, 7, 8, 8}, {6, 0, 2, 3, 4, 5, 6, 6}, {4, 0, 1, 2, 3, 4, 4, 4}};
+constexpr int EMPTY_SHELTER_VALUE = 10;  // stands for a computed total of 0
+
+constexpr int ATTACK_WEIGHT_SLOPE = 12;   // w[i] = 12 i^2 / 100 before the clamps
+constexpr int ATTACK_WEIGHT_MAX_STEP = 12;
+constexpr int ATTACK_WEIGHT_CEILING = 500;
+constexpr int MAX_ATTACK_UNITS = ATTACK_WEIGHT_SIZE - 1;
+constexpr int MAX_ATTACKER_UNITS = 25;
+
+// The nearest man of the set to Us's back rank.
 template <Color Us>
-int evaluateKingSafety(const Position&, EvalInfo&) {
-  return 0;
+Square nearestToBackRank(Bitboard set) {
+  return Us == WHITE ? lowestSquare(set) : highestSquare(set);
+}
+
+template <Color Us>
+int shelterOf(const Position& position, Square king) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
+  const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
+  const Bitboard atOrAhead = rankMask[rankOf(king)] | board::ranksAhead[Us][king];
+  const int file = fileOf(king);
+  const bool queenSide = file <= 3;
+  const int edgeDistance = std::min(file, 7 - file);
+  const bool kingOnBackRank = relativeRank<Us>(king) == 0;
+
+  const Bitboard diagonal = pieceAttacks[BISHOP][king] & atOrAhead &
+                            (queenSide ? board::filesRightOf[king] : board::filesLeftOf[king]) & ownPawns;
+  int total = DIAGONAL_PAWN_SHELTER[edgeDistance][diagonal ? relativeRank<Us>(nearestToBackRank<Us>(diagonal)) : 0];
+
+  auto addFile = [&](int shelterFile, ShelterFile kind) {
+    const Bitboard squares = fileMask[shelterFile] & atOrAhead;
+    const Bitboard own = ownPawns & squares, enemy = enemyPawns & squares;
+    const int ownRank = own ? relativeRank<Us>(nearestToBackRank<Us>(own)) : 0;
+    total += OWN_PAWN_SHELTER[kind][ownRank];
+    if (!enemy) {
+      total += ENEMY_PAWN_STORM[kind][0];
+      return;
+    }
+    const int enemyRank = relativeRank<Us>(nearestToBackRank<Us>(enemy));
+    int value = ENEMY_PAWN_STORM[kind][enemyRank];
+    if (enemyRank == ownRank + 1 && !(enemyRank <= 2 && kingOnBackRank)) value /= 2;
+    total += value;
+  };
+  addFile(file, KING_FILE);
+  if (file > 0) addFile(file - 1, queenSide ? EDGE_FILE : CENTRE_FILE);
+  if (file < 7) addFile(file + 1, queenSide ? CENTRE_FILE : EDGE_FILE);
+  return total == 0 ? EMPTY_SHELTER_VALUE : total;
+}
+
+template <Color Us>
+int cachedShelterOf(const Position& position, ShelterHashEntry* cache) {
+  const Square king = position.kingSquare[Us];
+  const uint64_t key = shelterHashKey(position, Us);
+  ShelterHashEntry& entry = cache[key & (SHELTER_CACHE_SIZE - 1)];
+  if (key != 0 && entry.key == key) return entry.value;
+  const int current = shelterOf<Us>(position, king);
+  int castled = current;
+  const int rights = position.castlingRights;
+  if (rights & (Us == WHITE ? CASTLE_WHITE_KINGSIDE : CASTLE_BLACK_KINGSIDE))
+    castled = std::min(castled, shelterOf<Us>(position, relativeSquare<Us>(G1)));
+  if (rights & (Us == WHITE ? CASTLE_WHITE_QUEENSIDE : CASTLE_BLACK_QUEENSIDE))
+    castled = std::min(castled, shelterOf<Us>(position, relativeSquare<Us>(B1)));
+  entry.key = key;
+  entry.value = (current + castled) / 2;
+  return entry.value;
+}
+
+}  // namespace
+
+void initKingAttackInfo() {
+  for (Square king = 0; king < 64; ++king)
+    for (Color color = 0; color < 2; ++color) {
+      Bitboard sources = 0;
+      for (Bitboard around = pieceAttacks[KING][king]; around;)
+        sources |= pieceAttacks[PAWN | otherColor(color)][board::popLowestSquare(&around)];
+      kingAttackInfo[king][color] = sources;
+    }
+}
+
+void initAttackWeights() {
+  for (int i = 0; i < ATTACK_WEIGHT_SIZE; ++i) attackWeight[i] = ATTACK_WEIGHT_SLOPE * i * i / 100;
+  for (int i = 0; i + 1 < ATTACK_WEIGHT_SIZE; ++i) {
+    if (attackWeight[i + 1] - attackWeight[i] > ATTACK_WEIGHT_MAX_STEP)
+      attackWeight[i + 1] = attackWeight[i] + ATTACK_WEIGHT_MAX_STEP;
+    if (attackWeight[i + 1] >= ATTACK_WEIGHT_CEILING) attackWeight[i + 1] = ATTACK_WEIGHT_CEILING;
+  }
+}
+
+uint64_t shelterHashKey(const Position& position, Color color) {
+  const int rights = position.castlingRights;
+  return position.pawnHashValue ^ board::zobristKeys[color][position.kingSquare[color]] ^
+         board::zobristKeys[2][color == WHITE ? 16 + (rights & 3) : 32 + (rights & 12)];
+}
+
+int evaluateKingShelter(const Position& position, Square king, Color color) {
+  return color == WHITE ? shelterOf<WHITE>(position, king) : shelterOf<BLACK>(position, king);
+}
+
+int getKingShelterValue(const Position& position, Color color, ShelterHashEntry* cache) {
+  return color == WHITE ? cachedShelterOf<WHITE>(position, cache) : cachedShelterOf<BLACK>(position, cache);
+}
+
+template <Color Us>
+int evaluateKingSafety(const Position& position, EvalInfo& info) {
+  constexpr Color Them = otherColor(Us);
+  const int shelter = cachedShelterOf<Us>(position, info.shelterCache);
+  const Square king = position.kingSquare[Us];
+  const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
+  const int storm = countBits(enemyPawns & kingAttackInfo[king][Them] & ~shiftForward<Us>(setMask[king]));
+  const int attackers = packedEndgameValue(info.kingAttack[Them]) + storm / 2;
+  if (!info.kingSafetyActive[Us] || attackers < 2 || info.kingAttackHits[Them] == 0) return shelter + attackWeight[0];
+
+  const Bitboard around = pieceAttacks[KING][king];
+  const Bitboard defended = info.allAttacks[Us] | info.queenAttacks[Us];
+  const Bitboard enemyAttacks = info.allAttacks[Them] | pieceAttacks[KING][position.kingSquare[Them]];
+  const Bitboard enemyQueen = info.queenAttacks[Them];
+  const Bitboard weak = around & (enemyAttacks | enemyQueen) & ~defended;
+  const Bitboard safe = ~defended & ~position.piecesOfColor[Them];
+  const Bitboard rookLines = safe & board::getRookAttacks(king, position.allPieces);
+  const Bitboard bishopLines = safe & board::getBishopAttacks(king, position.allPieces);
+  const Bitboard knightSquares = safe & pieceAttacks[KNIGHT][king];
+
+  int units = shelter / 16 +
+              std::min(MAX_ATTACKER_UNITS, attackers * packedOpeningValue(info.kingAttack[Them]) / 2) +
+              (getPhaseWeight(position, Them) + 12) * kingSquareDanger[relativeSquare<Us>(king)] / 24 +
+              3 * (countBits(weak) + info.kingAttackHits[Them]);
+  units += countBits(weak & enemyQueen & enemyAttacks) * (position.activeColor == Them ? 6 : 3);
+  units += countBits(rookLines & enemyQueen) + countBits(rookLines & info.rookAttacks[Them]);
+  units += countBits(bishopLines & enemyQueen) + countBits(bishopLines & info.bishopAttacks[Them]);
+  units += countBits(knightSquares & info.knightAttacks[Them]);
+  return shelter + attackWeight[std::min(units, MAX_ATTACK_UNITS)];
 }
 
 int opponentHasQueenAndPieces(const Position& position, Color color) {
   const Color enemy = otherColor(color);
-  return getPieceTypeCount(position, QUEEN | enemy) > 0 &&
+  return position.piecesOfType[QUEEN | enemy] != 0 &&
          position.numberOfPieces[enemy] - position.numberOfPawns[enemy] >= 3;
 }
 
-// Placeholder: never trapped yet.
+// Every square beside and ahead of the king on the second rank is a pawn that cannot
+// move or is attacked.
 template <Color Us>
-int isKingTrappedOnBackRank(const Position&, const EvalInfo&) {
-  return 0;
+int isKingTrappedOnBackRank(const Position& position, const EvalInfo& info) {
+  constexpr Color Them = otherColor(Us);
+  const Square king = position.kingSquare[Us];
+  if (relativeRank<Us>(king) != 0) return 0;
+  const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
+  const Bitboard stuckPawns = ownPawns & shiftBack<Us>(ownPawns | position.piecesOfColor[Them]);
+  const Bitboard exits = pieceAttacks[KING][king] & relativeRankSquares<Us>(1);
+  return (exits & ~stuckPawns & ~info.allAttacks[Them]) == 0;
 }
 
 int getMinorPieceCountSquared(const Position& position) {
-  int minors = 0;
-  for (PieceCode piece : {WHITE_KNIGHT, WHITE_BISHOP, BLACK_KNIGHT, BLACK_BISHOP})
-    minors += getPieceTypeCount(position, piece);
+  const Bitboard* men = position.piecesOfType;
+  const int minors = countBits(men[WHITE_KNIGHT] | men[WHITE_BISHOP] | men[BLACK_KNIGHT] | men[BLACK_BISHOP]);
   return minors * minors;
 }
 
-// Placeholder: no space yet.
 template <Color Us>
-int evaluateSpace(const Position&, const EvalInfo&) {
-  return 0;
+int evaluateSpace(const Position& position, const EvalInfo& info) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
+  const Bitboard safe = spaceZone[Us] & ~ownPawns & ~info.pawnEntry.pawnAttacks[Them] &
+                        ~(info.allAttacks[Them] & ~info.allAttacks[Us]);
+  const Bitboard behindPawns = shiftBack<Us>(ownPawns) | shiftBack<Us>(shiftBack<Us>(ownPawns));
+  return countBits(safe) + countBits(safe & behindPawns);
 }
 
 void clearShelterCache(ShelterHashEntry* table) {

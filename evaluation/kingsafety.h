@@ -4,13 +4,32 @@
 // clearShelterCache empties a thread's cache at a new game.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 #include "evaluation/records.h"
 
 namespace varnholt::evaluation {
 
+constexpr int ATTACK_WEIGHT_SIZE = 100;
+
+// Written only by initKingAttackInfo: by king square and pawn colour, the squares from
+// which a pawn of that colour attacks a neighbour square of the king.
+extern Bitboard kingAttackInfo[64][2];
+// Written only by initAttackWeights: the danger of an attack by its units, 0..500.
+extern int attackWeight[ATTACK_WEIGHT_SIZE];
+
 void initKingAttackInfo();
 void initAttackWeights();
+
+// The colour's shelter cache key, covering all its shelter value depends on: the pawns,
+// the colour's king square and its castling rights.
+uint64_t shelterHashKey(const Position& position, Color color);
+// The pawn shelter of a king of the colour standing on the square, from the pawns alone.
+int evaluateKingShelter(const Position& position, Square king, Color color);
+// The colour's shelter value through the cache: the mean of the current square's and
+// the best square castling can still reach.
+int getKingShelterValue(const Position& position, Color color, ShelterHashEntry* cache);
 
 // The danger to Us's king: its shelter value plus the weight of the attack.
 template <Color Us>

@@ -16,6 +16,13 @@ void evaluatePawnStructure(const Position& position, EvalInfo& info);
 // Adds the passed-pawn terms of both colours to info.score and raises threatMargin.
 void evaluatePassedPawns(const Position& position, EvalInfo& info);
 
+// 1 when the colour's passed pawn on the square, facing a bare king, is escorted home by
+// its own king (the enemy king's rank counted from the colour's side).
+int isUnstoppablePasser(const Position& position, Square square, Color color);
+// The endgame bonus of an unstoppable passer by its relative rank: 81, 241, 481 and
+// 800 for ranks 3 to 6, 0 otherwise.
+int getUnstoppablePasserBonus(int relativeRank);
+
 // Empties all PAWN_CACHE_SIZE entries.
 void clearPawnCache(PawnHashEntry* table);
 

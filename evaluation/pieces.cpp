@@ -1,22 +1,470 @@
 #include "evaluation/pieces.h"
 
+#include <initializer_list>
+
+#include "board/bitboard.h"
+#include "evaluation/evaltables.h"
+#include "evaluation/relative.h"
+
 namespace varnholt::evaluation {
 
-// Placeholder: the mobility tables come with the piece terms.
-void initMobilityTables() {}
+using board::countBits;
+using board::fileMask;
+using board::getBishopAttacks;
+using board::getQueenAttacks;
+using board::getRookAttacks;
+using board::highestSquare;
+using board::lightSquares;
+using board::lowestSquare;
+using board::pieceAttacks;
+using board::popLowestSquare;
+using board::rankMask;
+using board::setMask;
+using board::squaresBetween;
 
-// Placeholder: adds nothing yet and leaves the piece attack maps empty.
-void evaluatePieces(const Position&, EvalInfo&) {}
+namespace {
 
-// Placeholder: adds nothing yet.
-void evaluateBlockedPawns(const Position&, EvalInfo&) {}
+// Written only by initMobilityTables: the score by number of counted squares.
+PackedScore knightMobility[9];
+PackedScore bishopMobility[14];
+PackedScore rookMobility[15];
+PackedScore queenMobility[28];
 
-// Placeholder: adds nothing yet.
-void evaluateMenInEnemyHalf(const Position&, EvalInfo&) {}
+constexpr int MOBILITY_PAIRS[4][15][2] = {
+    {{-14, -12}, {-9, -8}, {-4, -5}, {0, -1}, {4, 2}, {9, 6}, {12, 8}, {14, 10}, {14, 10}},
+    {{-9, -11}, {-4, -6}, {1, 0}, {6, 4}, {12, 10}, {17, 15}, {22, 20}, {25, 23}, {27, 25}, {28, 26}, {29, 27},
+     {30, 28}, {30, 28}, {31, 29}},
+    {{-7, -14}, {-5, -7}, {-3, -1}, {0, 5}, {1, 11}, {3, 17}, {5, 24}, {7, 30}, {8, 37}, {10, 41}, {10, 43},
+     {10, 44}, {11, 45}, {11, 45}, {12, 46}},
+};
+// The queen's pairs before they are scaled by QUEEN_MOBILITY_SCALE / 256; the last one
+// stands for every higher count.
+constexpr int QUEEN_MOBILITY_BASE[16][2] = {{-10, -18}, {-8, -13}, {-6, -7}, {-3, -2}, {-1, 3}, {1, 8},
+                                            {3, 13},    {5, 19},   {8, 23},  {10, 27}, {12, 32}, {15, 34},
+                                            {16, 35},   {17, 35},  {18, 35}, {20, 35}};
+constexpr int QUEEN_MOBILITY_SCALE = 100;
 
-// Placeholder: adds nothing yet.
+// Opening weight of each kind in the attack on the enemy king; the endgame half counts 1.
+constexpr int KING_ATTACK_WEIGHT[16] = {0, 0, 0, 0, 0, 0, 3, 3, 2, 2, 2, 2, 0, 0, 5, 5};
+
+constexpr PackedScore HOLE_ATTACK = makeScore(2, 2);        // per enemy hole attacked, minors and rooks
+constexpr PackedScore QUEEN_HOLE_ATTACK = makeScore(2, 1);  // per enemy hole attacked by a queen
+constexpr PackedScore ON_HOLE = makeScore(2, 2);            // a minor or rook standing on an enemy hole
+constexpr PackedScore KNIGHT_FACES_WRONG_BISHOPS = makeScore(2, 2);
+
+constexpr PackedScore KNIGHT_OUTPOST_UNDEFENDED = makeScore(2, 3);
+constexpr PackedScore KNIGHT_OUTPOST_ACTIVE_CENTRE_RANK = makeScore(11, 13);  // relative rank 4
+constexpr PackedScore KNIGHT_OUTPOST_ACTIVE = makeScore(9, 11);               // relative ranks 3 and 5
+constexpr PackedScore KNIGHT_OUTPOST_CENTRE_FILE = makeScore(3, 3);
+constexpr PackedScore KNIGHT_OUTPOST_DEFENDED = makeScore(4, 6);
+constexpr PackedScore OUTPOST_ACTIVE = makeScore(4, 6);  // bishops and rooks
+constexpr PackedScore OUTPOST_DEFENDED = makeScore(1, 2);
+constexpr PackedScore BISHOP_TARGET_PAWN = makeScore(0, 2);
+
+constexpr PackedScore ROOK_OPEN_FILE = makeScore(20, 20);
+constexpr PackedScore ROOK_HALF_OPEN_FILE = makeScore(10, 10);
+constexpr PackedScore ROOK_FILE_PAWN_BLOCKED = makeScore(8, 0);
+constexpr PackedScore ROOK_FILE_PIECE_SAFE = makeScore(10, 0);
+constexpr PackedScore ROOK_FILE_PIECE_EXPOSED = makeScore(15, 5);
+constexpr PackedScore ROOK_TRAPPED_BY_KING_OR_PAWN = makeScore(48, 48);
+constexpr PackedScore ROOK_TRAPPED = makeScore(12, 12);
+constexpr PackedScore ROOK_SEVENTH_DOUBLED = makeScore(20, 50);
+constexpr PackedScore ROOK_SEVENTH = makeScore(10, 30);
+constexpr PackedScore ROOK_BLOCKS_LAST_PASSER = makeScore(0, 90);
+constexpr PackedScore QUEEN_SEVENTH_DOUBLED = makeScore(15, 40);
+constexpr PackedScore QUEEN_SEVENTH = makeScore(5, 25);
+
+constexpr PackedScore BLOCKED_PAWN_PENALTY = makeScore(3, 10);
+constexpr int ADVANCED_MEN_WEIGHT[6] = {0, 2, 6, 11, 17, 24};  // by men in the enemy half, 5 or more last
+constexpr PackedScore MULTIPLE_THREATS_BONUS = makeScore(15, 25);
+
+// Bishop traps in White's squares: the bishop's square and the square of the man that
+// springs the trap; Black's are the rank mirror.
+struct BishopTrap {
+  Square bishop, pawn;
+};
+constexpr BishopTrap CORNER_TRAPS[4] = {{A7, B6}, {B8, C7}, {H7, G6}, {G8, F7}};  // an enemy pawn
+constexpr BishopTrap EDGE_TRAPS[2] = {{A6, B5}, {H6, G5}};                        // an enemy pawn
+constexpr BishopTrap HOME_TRAPS[2] = {{C1, D2}, {F1, E2}};  // an own pawn with any man in front
+constexpr PackedScore CORNER_TRAP_PENALTY = makeScore(125, 125);
+constexpr PackedScore EDGE_TRAP_PENALTY = makeScore(62, 62);
+constexpr PackedScore HOME_TRAP_PENALTY = makeScore(50, 50);
+
+
+// What every piece of Us reads, gathered once per colour.
 template <Color Us>
-void addMultipleAttackersBonus(EvalInfo&) {}
+struct PieceView {
+  static constexpr Color Them = otherColor(Us);
+  const Position& position;
+  const EvalInfo& info;
+  Bitboard ownPawns, enemyPawns, occupancy;
+  Bitboard ownPawnAttacks, enemyPawnAttacks;
+  Bitboard mobilityArea;
+  Bitboard enemyUnprotected;
+  Bitboard enemyHoles;
+  Bitboard minorCounted;  // where knights and bishops count mobility
+  Bitboard outpostSquares;
+  Bitboard activeTargets;     // unprotected enemy men and the enemy king zone
+  Bitboard attackedKingZone;  // the enemy king zone when attacks on it count, else empty
+  Bitboard enemyKingNeighbours;
+  Bitboard enemyKingRookLines, enemyKingBishopLines;  // empty-board lines through the enemy king
+  Square enemyKing;
+
+  PieceView(const Position& p, const EvalInfo& i)
+      : position(p),
+        info(i),
+        ownPawns(p.piecesOfType[PAWN | Us]),
+        enemyPawns(p.piecesOfType[PAWN | Them]),
+        occupancy(p.allPieces),
+        ownPawnAttacks(i.pawnEntry.pawnAttacks[Us]),
+        enemyPawnAttacks(i.pawnEntry.pawnAttacks[Them]),
+        mobilityArea(i.mobilityArea[Us]),
+        enemyUnprotected(i.unprotectedMen[Them]),
+        enemyHoles(i.pawnEntry.holes[Them]),
+        minorCounted(i.mobilityArea[Us] | (p.piecesOfColor[Them] & ~p.piecesOfType[PAWN | Them])),
+        outpostSquares(~i.pawnEntry.pawnAttacksAfterPush[Them] & ~board::borderMask &
+                       (relativeRankSquares<Us>(3) | relativeRankSquares<Us>(4) | relativeRankSquares<Us>(5))),
+        activeTargets(i.unprotectedMen[Them] | i.kingZone[Them]),
+        attackedKingZone(i.kingSafetyActive[Them] ? i.kingZone[Them] : 0),
+        enemyKingNeighbours(pieceAttacks[KING][p.kingSquare[Them]]),
+        enemyKingRookLines(pieceAttacks[ROOK][p.kingSquare[Them]]),
+        enemyKingBishopLines(pieceAttacks[BISHOP][p.kingSquare[Them]]),
+        enemyKing(p.kingSquare[Them]) {}
+
+  Bitboard enemy(PieceCode kind) const { return position.piecesOfType[kind | Them]; }
+  Bitboard own(PieceCode kind) const { return position.piecesOfType[kind | Us]; }
+};
+
+// What the pass of Us's pieces adds up, kept in registers and written to EvalInfo once.
+struct PieceTally {
+  PackedScore score;  // Us's view
+  PackedScore kingAttack;
+  int kingAttackHits = 0;
+  int threats = 0;       // threatCount of Us
+  int enemyThreats = 0;  // threatCount of the enemy: Us's pieces attacked by its pawns
+  int advanced = 0;
+};
+
+// The code of the one man between the square and the enemy king, which share a line,
+// or NO_PIECE when there are none or several.
+template <Color Us>
+PieceCode loneManBetween(const PieceView<Us>& view, Square square) {
+  const Bitboard between = squaresBetween[square][view.enemyKing] & view.occupancy;
+  if (between == 0 || (between & (between - 1))) return NO_PIECE;
+  return view.position.board[lowestSquare(between)];
+}
+
+// The x-rays of Us's sliders onto the enemy king through one man. A queen counts a
+// knight or bishop on its rook lines, a king or rook on its diagonals.
+template <Color Us>
+PackedScore xrayTerms(const PieceView<Us>& view) {
+  PackedScore score;
+  const Bitboard rookLiners = (view.own(ROOK) | view.own(QUEEN)) & view.enemyKingRookLines;
+  for (Bitboard set = rookLiners; set;) {
+    const Square square = popLowestSquare(&set);
+    const PieceCode slider = view.position.board[square], man = loneManBetween(view, square);
+    if (man != NO_PIECE && (kindOf(slider) == ROOK || kindOf(man) == KNIGHT || kindOf(man) == BISHOP))
+      score += kingXrayValue[slider][man];
+  }
+  const Bitboard bishopLiners = (view.own(BISHOP) | view.own(QUEEN)) & view.enemyKingBishopLines;
+  for (Bitboard set = bishopLiners; set;) {
+    const Square square = popLowestSquare(&set);
+    const PieceCode slider = view.position.board[square], man = loneManBetween(view, square);
+    if (man != NO_PIECE && (kindOf(slider) == BISHOP || kindOf(man) == KING || kindOf(man) == ROOK))
+      score += kingXrayValue[slider][man];
+  }
+  return score;
+}
+
+// The terms that depend only on where Us's pieces stand, summed over each kind at once:
+// minors and rooks standing on enemy holes, pieces attacked by enemy pawns (a threat
+// counted for the enemy each), rooks and queens in the enemy half, and the x-rays.
+template <Color Us>
+void addStandingTerms(const PieceView<Us>& view, PieceTally& tally) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard minorsAndRooks = view.own(KNIGHT) | view.own(BISHOP) | view.own(ROOK);
+  if (const Bitboard onHoles = minorsAndRooks & view.enemyHoles) tally.score += ON_HOLE * countBits(onHoles);
+  if (view.enemyPawnAttacks & (minorsAndRooks | view.own(QUEEN)))
+    for (PieceCode kind : {KNIGHT, BISHOP, ROOK, QUEEN})
+      if (const Bitboard attacked = view.own(kind) & view.enemyPawnAttacks) {
+        const int count = countBits(attacked);
+        tally.score += threatValue[PAWN | Them][kind | Us] * count;
+        tally.enemyThreats += count;
+      }
+  const Bitboard enemyHalf = Us == WHITE ? blackHalf : whiteHalf;
+  if (const Bitboard advancedRooks = view.own(ROOK) & enemyHalf) tally.advanced += countBits(advancedRooks);
+  if (const Bitboard advancedQueens = view.own(QUEEN) & enemyHalf) tally.advanced += 2 * countBits(advancedQueens);
+  tally.score += xrayTerms(view);
+}
+
+// The terms of one piece that read its attacks: hole squares it attacks, threats on
+// enemy men and its part in the attack on the enemy king.
+template <Color Us, PieceCode Kind>
+void addAttackTerms(const PieceView<Us>& view, PieceTally& tally, Bitboard attacks, Bitboard threatSet,
+                    Bitboard kingAttackSet) {
+  constexpr Color Them = otherColor(Us);
+  if (const Bitboard holes = attacks & view.enemyHoles)
+    tally.score += (Kind == QUEEN ? QUEEN_HOLE_ATTACK : HOLE_ATTACK) * countBits(holes);
+  // Every kind's own kind is worth nothing in its threat row.
+  if (const Bitboard targets = attacks & threatSet)
+    for (PieceCode victim : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN})
+      if (victim != Kind && (targets & view.enemy(victim))) tally.score += threatValue[Kind | Us][victim | Them];
+  if (kingAttackSet & view.attackedKingZone) {
+    tally.kingAttack += makeScore(KING_ATTACK_WEIGHT[Kind], 1);
+    tally.kingAttackHits += countBits(kingAttackSet & view.enemyKingNeighbours);
+  }
+}
+
+template <Color Us>
+Bitboard evaluateKnights(const PieceView<Us>& view, PieceTally& tally) {
+  const Bitboard enemyBishops = view.enemy(BISHOP);
+  const Bitboard heavyTargets = view.enemy(ROOK) | view.enemy(QUEEN);
+  const Bitboard threatSet = heavyTargets | ((view.enemyPawns | enemyBishops) & view.enemyUnprotected);
+  // Squares of the colour none of the enemy's bishops stands on, when it has bishops but no knight.
+  Bitboard unopposedColour = 0;
+  if (view.enemy(KNIGHT) == 0 && enemyBishops) {
+    if ((enemyBishops & lightSquares) == 0) unopposedColour |= lightSquares;
+    if ((enemyBishops & ~lightSquares) == 0) unopposedColour |= ~lightSquares;
+  }
+  if (const Bitboard favoured = view.own(KNIGHT) & unopposedColour)
+    tally.score += KNIGHT_FACES_WRONG_BISHOPS * countBits(favoured);
+  Bitboard attackMap = 0;
+  for (Bitboard knights = view.own(KNIGHT); knights;) {
+    const Square square = popLowestSquare(&knights);
+    const Bitboard here = Bitboard{1} << square;
+    const Bitboard attacks = pieceAttacks[KNIGHT][square];
+    attackMap |= attacks;
+    tally.score += knightMobility[countBits(attacks & view.minorCounted)];
+    if (view.outpostSquares & here) {
+      if (!(view.ownPawnAttacks & here)) {
+        tally.score += KNIGHT_OUTPOST_UNDEFENDED;
+      } else if (attacks & view.activeTargets) {
+        tally.score += relativeRank<Us>(square) == 4 ? KNIGHT_OUTPOST_ACTIVE_CENTRE_RANK : KNIGHT_OUTPOST_ACTIVE;
+        if (centreFilesDE & here) tally.score += KNIGHT_OUTPOST_CENTRE_FILE;
+      } else {
+        tally.score += KNIGHT_OUTPOST_DEFENDED;
+      }
+    }
+    if (attacks & heavyTargets) ++tally.threats;
+    addAttackTerms<Us, KNIGHT>(view, tally, attacks, threatSet, attacks);
+  }
+  return attackMap;
+}
+
+template <Color Us>
+Bitboard evaluateBishops(const PieceView<Us>& view, PieceTally& tally) {
+  constexpr Color Them = otherColor(Us);
+  const PawnEntryData& pawns = view.info.pawnEntry;
+  const Bitboard heavyTargets = view.enemy(ROOK) | view.enemy(QUEEN);
+  const Bitboard threatSet = heavyTargets | ((view.enemyPawns | view.enemy(KNIGHT)) & view.enemyUnprotected);
+  const Bitboard targetPawns = view.enemyPawns & view.enemyUnprotected;
+  const Bitboard occupancy = view.occupancy & ~view.own(QUEEN);
+  const int lightValue = pawns.pawnWeightOnLight[Them] / 2 - pawns.pawnWeightOnLight[Us];
+  const int darkValue = pawns.pawnWeightOnDark[Them] / 2 - pawns.pawnWeightOnDark[Us];
+  Bitboard attackMap = 0;
+  for (Bitboard bishops = view.own(BISHOP); bishops;) {
+    const Square square = popLowestSquare(&bishops);
+    const Bitboard here = Bitboard{1} << square;
+    const Bitboard attacks = getBishopAttacks(square, occupancy);
+    attackMap |= attacks;
+    tally.score += bishopMobility[countBits(attacks & view.minorCounted)];
+    const bool onLight = (lightSquares & here) != 0;
+    const int colourValue = onLight ? lightValue : darkValue;
+    tally.score += makeScore(colourValue, colourValue);
+    if (const Bitboard loose = targetPawns & (onLight ? lightSquares : ~lightSquares) & board::ranksBehind[Us][square])
+      tally.score += BISHOP_TARGET_PAWN * countBits(loose);
+    if (view.outpostSquares & view.ownPawnAttacks & here)
+      tally.score += (attacks & view.activeTargets) ? OUTPOST_ACTIVE : OUTPOST_DEFENDED;
+    if (attacks & heavyTargets) ++tally.threats;
+    addAttackTerms<Us, BISHOP>(view, tally, attacks, threatSet, attacks);
+  }
+  return attackMap;
+}
+
+// The open or half-open file ahead of a rook with no own pawn on its file.
+template <Color Us>
+PackedScore rookFileTerm(const PieceView<Us>& view, Square square) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard ahead = frontFileSquares[Us][square];
+  const Bitboard blockers =
+      ahead & (view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemyPawns) & view.enemyPawnAttacks;
+  if (blockers == 0) return (view.enemyPawns & ahead) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+  if (blockers & view.enemyPawns) return ROOK_FILE_PAWN_BLOCKED;
+  const Square nearest = Us == WHITE ? lowestSquare(blockers) : highestSquare(blockers);
+  return isSquareSafeFromPawns(view.info, Them, nearest) ? ROOK_FILE_PIECE_SAFE : ROOK_FILE_PIECE_EXPOSED;
+}
+
+// The rook terms that need a special placement: shut in beside its king, on the
+// seventh rank, in front of its last passer.
+template <Color Us>
+PackedScore rookPlacementTerms(const PieceView<Us>& view, Square square, Bitboard attacks) {
+  const Position& position = view.position;
+  const Bitboard here = Bitboard{1} << square;
+  const Bitboard seventh = relativeRankSquares<Us>(6);
+  PackedScore score;
+  if ((castledKingSquares[Us] & here) && (attacks & centreFilesDE) == 0 &&
+      countBits(attacks & rankMask[rankOf(square)] & ~position.piecesOfColor[Us]) <= 1)
+    score -= (trappedRookSquares[square] & (view.ownPawns | view.own(KING))) ? ROOK_TRAPPED_BY_KING_OR_PAWN
+                                                                             : ROOK_TRAPPED;
+  if ((seventh & here) && ((view.enemyPawns & seventh) || relativeRank<Us>(view.enemyKing) >= 6))
+    score += (relativeRank<Us>(view.enemyKing) == 7 && (attacks & (view.own(ROOK) | view.own(QUEEN)) & seventh))
+                 ? ROOK_SEVENTH_DOUBLED
+                 : ROOK_SEVENTH;
+  // A lone rook in front of its last passer, with the enemy rook behind the pawn.
+  if (relativeRank<Us>(square) == 7 && position.numberOfPieces[Us] - position.numberOfPawns[Us] == 2 &&
+      (view.info.pawnEntry.passedPawns[Us] & shiftBack<Us>(here)) && (view.enemy(ROOK) & fileMask[fileOf(square)]) &&
+      ((view.ownPawns | view.enemyPawns) & adjacentFiles[square]) == 0)
+    score -= ROOK_BLOCKS_LAST_PASSER;
+  return score;
+}
+
+template <Color Us>
+Bitboard evaluateRooks(const PieceView<Us>& view, PieceTally& tally) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard threatSet =
+      view.enemy(QUEEN) | ((view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemyPawns) & view.enemyUnprotected);
+  const Bitboard ownHeavies = view.own(QUEEN) | view.own(ROOK);
+  const Bitboard xrayOccupancy = view.occupancy & ~ownHeavies;
+  // Only these squares can hold a rook whose placement terms may apply.
+  const Bitboard placementSquares = castledKingSquares[Us] | relativeRankSquares<Us>(6) | relativeRankSquares<Us>(7);
+  Bitboard attackMap = 0;
+  for (Bitboard rooks = view.own(ROOK); rooks;) {
+    const Square square = popLowestSquare(&rooks);
+    const Bitboard here = Bitboard{1} << square;
+    const Bitboard attacks = getRookAttacks(square, view.occupancy);
+    const Bitboard xrayAttacks = (attacks & ownHeavies) ? getRookAttacks(square, xrayOccupancy) : attacks;
+    attackMap |= attacks;
+    tally.score += rookMobility[countBits(xrayAttacks & view.mobilityArea)];
+    if (view.outpostSquares & view.ownPawnAttacks & here)
+      tally.score += (attacks & (view.info.kingZone[Them] | (view.enemyUnprotected & rankMask[rankOf(square)])))
+                         ? OUTPOST_ACTIVE
+                         : OUTPOST_DEFENDED;
+    if (attacks & view.enemy(QUEEN)) ++tally.threats;
+    if ((view.ownPawns & fileMask[fileOf(square)]) == 0) tally.score += rookFileTerm(view, square);
+    if (placementSquares & here) tally.score += rookPlacementTerms(view, square, attacks);
+    addAttackTerms<Us, ROOK>(view, tally, attacks, threatSet, xrayAttacks);
+  }
+  return attackMap;
+}
+
+template <Color Us>
+Bitboard evaluateQueens(const PieceView<Us>& view, PieceTally& tally) {
+  const Bitboard seventh = relativeRankSquares<Us>(6);
+  const bool seventhTargets = (view.enemyPawns & seventh) || relativeRank<Us>(view.enemyKing) >= 6;
+  Bitboard attackMap = 0;
+  for (Bitboard queens = view.own(QUEEN); queens;) {
+    const Square square = popLowestSquare(&queens);
+    const Bitboard attacks = getQueenAttacks(square, view.occupancy);
+    attackMap |= attacks;
+    tally.score += queenMobility[countBits(attacks & view.mobilityArea)];
+    if ((seventh & (Bitboard{1} << square)) && seventhTargets)
+      tally.score += (relativeRank<Us>(view.enemyKing) == 7 && (attacks & view.own(ROOK) & seventh))
+                         ? QUEEN_SEVENTH_DOUBLED
+                         : QUEEN_SEVENTH;
+    addAttackTerms<Us, QUEEN>(view, tally, attacks, view.enemyUnprotected, attacks);
+  }
+  return attackMap;
+}
+
+// The squares of the trap patterns' bishops, from Us's side.
+template <Color Us>
+constexpr Bitboard trapBishopSquares() {
+  Bitboard set = 0;
+  for (const BishopTrap& trap : CORNER_TRAPS) set |= Bitboard{1} << relativeSquare<Us>(trap.bishop);
+  for (const BishopTrap& trap : EDGE_TRAPS) set |= Bitboard{1} << relativeSquare<Us>(trap.bishop);
+  for (const BishopTrap& trap : HOME_TRAPS) set |= Bitboard{1} << relativeSquare<Us>(trap.bishop);
+  return set;
+}
+
+// Each kind of trap costs once, however many of its patterns match.
+template <Color Us>
+PackedScore bishopTraps(const Position& position) {
+  constexpr Color Them = otherColor(Us);
+  const Bitboard bishops = position.piecesOfType[BISHOP | Us];
+  if ((bishops & trapBishopSquares<Us>()) == 0) return PackedScore();
+  auto springs = [&](const auto& traps, Bitboard trigger) {
+    for (const BishopTrap& trap : traps)
+      if ((bishops & setMask[relativeSquare<Us>(trap.bishop)]) && (trigger & setMask[relativeSquare<Us>(trap.pawn)]))
+        return true;
+    return false;
+  };
+  const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
+  const Bitboard blockedOwnPawns = position.piecesOfType[PAWN | Us] & shiftBack<Us>(position.allPieces);
+  PackedScore score;
+  if (springs(CORNER_TRAPS, enemyPawns)) score -= CORNER_TRAP_PENALTY;
+  if (springs(EDGE_TRAPS, enemyPawns)) score -= EDGE_TRAP_PENALTY;
+  if (springs(HOME_TRAPS, blockedOwnPawns)) score -= HOME_TRAP_PENALTY;
+  return score;
+}
+
+template <Color Us>
+void evaluatePiecesOf(const Position& position, EvalInfo& info) {
+  constexpr Color Them = otherColor(Us);
+  const PieceView<Us> view(position, info);
+  PieceTally tally;
+  info.knightAttacks[Us] = evaluateKnights(view, tally);
+  info.bishopAttacks[Us] = evaluateBishops(view, tally);
+  info.rookAttacks[Us] = evaluateRooks(view, tally);
+  info.queenAttacks[Us] = evaluateQueens(view, tally);
+  addStandingTerms(view, tally);
+  if (view.own(BISHOP)) tally.score += bishopTraps<Us>(position);
+  info.score += whiteView<Us>(tally.score);
+  info.kingAttack[Us] += tally.kingAttack;
+  info.kingAttackHits[Us] += tally.kingAttackHits;
+  info.threatCount[Us] += tally.threats;
+  info.threatCount[Them] += tally.enemyThreats;
+  info.advancedPieceCount[Us] += tally.advanced;
+}
+
+template <Color Us>
+int blockedPawnCount(const Position& position) {
+  return countBits(position.piecesOfType[PAWN | Us] & shiftBack<Us>(position.allPieces));
+}
+
+template <Color Us>
+int menInEnemyHalfTerm(const Position& position, const EvalInfo& info) {
+  const int men = countBits(position.piecesOfColor[Us] & (Us == WHITE ? blackHalf : whiteHalf));
+  return (men + info.advancedPieceCount[Us]) * ADVANCED_MEN_WEIGHT[men < 5 ? men : 5];
+}
+
+}  // namespace
+
+void initMobilityTables() {
+  PackedScore* columns[3] = {knightMobility, bishopMobility, rookMobility};
+  const int counts[3] = {9, 14, 15};
+  for (int kind = 0; kind < 3; ++kind)
+    for (int count = 0; count < counts[kind]; ++count)
+      columns[kind][count] = makeScore(MOBILITY_PAIRS[kind][count][0], MOBILITY_PAIRS[kind][count][1]);
+  for (int count = 0; count < 28; ++count) {
+    const int* pair = QUEEN_MOBILITY_BASE[count < 15 ? count : 15];
+    queenMobility[count] =
+        makeScore(pair[0] * QUEEN_MOBILITY_SCALE / 256, pair[1] * QUEEN_MOBILITY_SCALE / 256);
+  }
+}
+
+void evaluatePieces(const Position& position, EvalInfo& info) {
+  evaluatePiecesOf<WHITE>(position, info);
+  evaluatePiecesOf<BLACK>(position, info);
+  for (Color color = 0; color < 2; ++color)
+    info.allAttacks[color] |= info.knightAttacks[color] | info.bishopAttacks[color] | info.rookAttacks[color];
+}
+
+int isSquareSafeFromPawns(const EvalInfo& info, Color color, Square square) {
+  return (info.pawnEntry.pawnAttacksAfterPush[otherColor(color)] & setMask[square]) == 0;
+}
+
+void evaluateBlockedPawns(const Position& position, EvalInfo& info) {
+  info.score -= BLOCKED_PAWN_PENALTY * (blockedPawnCount<WHITE>(position) - blockedPawnCount<BLACK>(position));
+}
+
+void evaluateMenInEnemyHalf(const Position& position, EvalInfo& info) {
+  info.score += menInEnemyHalfTerm<WHITE>(position, info) - menInEnemyHalfTerm<BLACK>(position, info);
+}
+
+template <Color Us>
+void addMultipleAttackersBonus(EvalInfo& info) {
+  if (info.threatCount[Us] > 1) info.score += whiteView<Us>(MULTIPLE_THREATS_BONUS);
+}
 
 template void addMultipleAttackersBonus<WHITE>(EvalInfo&);
 template void addMultipleAttackersBonus<BLACK>(EvalInfo&);

@@ -14,6 +14,8 @@ void initMobilityTables();
 // Visits every piece but pawns and kings, adding its terms to info.score and its
 // attacks to the attack maps.
 void evaluatePieces(const Position& position, EvalInfo& info);
+// 1 when no pawn of the other colour attacks the square now or after one safe push.
+int isSquareSafeFromPawns(const EvalInfo& info, Color color, Square square);
 // Pawns whose square ahead is occupied.
 void evaluateBlockedPawns(const Position& position, EvalInfo& info);
 // Men standing in the enemy half, weighted by how many there are.

@@ -131,7 +131,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   if (ply >= 2 && isOrdinarySearch(excludedMove)) {
     if ((pvNode || depth >= TABLEBASE_MIN_DEPTH) &&
         position.numberOfPieces[WHITE] + position.numberOfPieces[BLACK] <= TABLEBASE_MAX_MEN &&
-        tables::tablebasesAvailable) {
+        tables::tablebasesAreAvailable()) {
       int value = tables::probeTablebase(position);
       if (value != tables::TABLEBASE_NO_RESULT) {
         ++context.tbHits;

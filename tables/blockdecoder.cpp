@@ -13,14 +13,29 @@ namespace {
 constexpr int LENGTH_CODE_BITS = 5;            // low bits of a match symbol
 constexpr uint32_t LONGEST_SHORT_LENGTH_CODE = 14;  // codes up to this copy code + 1 bytes
 constexpr uint32_t LONG_LENGTH_BASE = 14;           // a long match copies 2^k + this + extra
+constexpr uint32_t SHORT_COPY = 32;                 // shorter matches are copied byte by byte
 
 bool hasMarker(const TableDecoderState* state) { return state != nullptr && state->marker == DECODER_STATE_MAGIC; }
 
 // Copies up to length bytes from distance back, stopping at end; returns what is left.
 uint32_t copyMatch(uint8_t* output, int32_t& position, int32_t end, uint32_t distance, uint32_t length) {
   uint32_t take = std::min(length, static_cast<uint32_t>(end - position));
-  // One byte at a time: a short distance repeats the bytes just written.
-  for (uint32_t i = 0; i < take; ++i, ++position) output[position] = output[position - distance];
+  // A short distance repeats the bytes just written. Copies from the match's source
+  // stay clear of their target, and each one doubles the repeated stretch: done is
+  // always a multiple of the distance, so the source lines up with the pattern.
+  uint8_t* target = output + position;
+  const uint8_t* source = target - distance;
+  if (take < SHORT_COPY) {
+    for (uint32_t i = 0; i < take; ++i) target[i] = source[i];
+    position += static_cast<int32_t>(take);
+    return length - take;
+  }
+  for (uint32_t done = 0; done < take;) {
+    uint32_t chunk = std::min(distance + done, take - done);
+    std::memcpy(target + done, source, chunk);
+    done += chunk;
+  }
+  position += static_cast<int32_t>(take);
   return length - take;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint64_t BYTES_PER_MEGABYTE = uint64_t{1} << 20;
 constexpr int BLOCKS_PER_EXTENT_BITS = 18;  // 2^18 blocks of 8192 bytes = 2^31 bytes
-constexpr uint32_t BUCKET_MASK = CACHE_BUCKETS - 1;
+constexpr uint32_t BUCKET_MASK = TABLE_BUCKET_COUNT - 1;
 
 struct TablebaseCache {
   std::unique_ptr<uint8_t[]> memory;
@@ -48,7 +48,7 @@ void linkAtLruHead(TablebaseCacheSlot* slot) {
 }
 
 TablebaseCacheSlot** bucketOf(int id, int side, uint32_t block) {
-  return &tableSideFiles[id][side].blockBuckets[block & BUCKET_MASK];
+  return &tableDescriptors[id].blockBuckets[side][block & BUCKET_MASK];
 }
 
 void unlinkFromBucket(TablebaseCacheSlot* slot) {
@@ -87,24 +87,24 @@ void returnToFreeList(TablebaseCacheSlot* slot) {
 
 // The extent's stream, opened on first use; when descriptors run out, every table file
 // is closed and the open tried once more.
-std::FILE* extentStream(TableSideFiles& files, int extent) {
-  if (files.extentFile[extent] != nullptr) return files.extentFile[extent];
-  const std::string& path = files.extentPath[extent];
-  if (path.empty()) return nullptr;
-  std::FILE* stream = openTableFile(path.c_str());
+std::FILE* extentStream(TableDescriptor& table, int side, int extent) {
+  if (table.extentFile[side][extent] != nullptr) return table.extentFile[side][extent];
+  const char* path = table.extentPath[side][extent];
+  if (path == nullptr) return nullptr;
+  std::FILE* stream = openTableFile(path);
   if (stream == nullptr) {
     closeAllTableFiles();
-    stream = openTableFile(path.c_str());
+    stream = openTableFile(path);
   }
-  files.extentFile[extent] = stream;
+  table.extentFile[side][extent] = stream;
   return stream;
 }
 
 // Fills the slot's data with the block; returns the bytes read or -1.
-int32_t loadBlock(TableSideFiles& files, int extent, uint32_t blockInExtent, uint8_t* data) {
-  std::FILE* stream = extentStream(files, extent);
+int32_t loadBlock(TableDescriptor& table, int side, int extent, uint32_t blockInExtent, uint8_t* data) {
+  std::FILE* stream = extentStream(table, side, extent);
   if (stream == nullptr) return -1;
-  if (const CompressedTableInfo* info = files.extentCompression[extent].get()) {
+  if (const CompressedTableInfo* info = table.extentCompression[side][extent]) {
     if (!tableDecoder || initDecoderState(tableDecoder.get(), data, TABLE_BLOCK_SIZE) != 0 ||
         readCompressedBlock(tableDecoder.get(), *info, stream, blockInExtent) != 0 ||
         decodeBlock(tableDecoder.get(), *info, tableDecoder->expectedSize) != 0)
@@ -183,14 +183,14 @@ void initTableCache() {
   }
   cache.freeList = cache.slots;
   cache.mostRecent = cache.leastRecent = nullptr;
-  for (auto& sides : tableSideFiles)
-    for (TableSideFiles& files : sides)
-      if (files.blockBuckets) std::fill_n(files.blockBuckets.get(), CACHE_BUCKETS, nullptr);
+  for (TableDescriptor& table : tableDescriptors)
+    for (TablebaseCacheSlot** buckets : table.blockBuckets)
+      if (buckets != nullptr) std::fill_n(buckets, TABLE_BUCKET_COUNT, nullptr);
 }
 
 int readTableByte(int id, int side, uint32_t block, uint32_t offset) {
-  TableSideFiles& files = tableSideFiles[id][side];
-  if (cache.slotCount == 0 || !files.blockBuckets) return TABLE_VALUE_NONE;
+  TableDescriptor& table = tableDescriptors[id];
+  if (cache.slotCount == 0 || table.blockBuckets[side] == nullptr) return TABLE_VALUE_NONE;
   TablebaseCacheSlot** head = bucketOf(id, side, block);
   for (TablebaseCacheSlot* slot = *head; slot != nullptr; slot = slot->bucketNext) {
     if (slot->block != block) continue;
@@ -210,9 +210,10 @@ int readTableByte(int id, int side, uint32_t block, uint32_t offset) {
   slot->table = id;
   slot->side = static_cast<int16_t>(side);
   slot->block = block;
-  int extent = files.split ? static_cast<int>(block >> BLOCKS_PER_EXTENT_BITS) : 0;
-  uint32_t blockInExtent = files.split ? block & ((1u << BLOCKS_PER_EXTENT_BITS) - 1) : block;
-  int32_t loaded = extent < MAX_TABLE_EXTENTS ? loadBlock(files, extent, blockInExtent, slot->data) : -1;
+  const bool split = (table.flags & TABLE_SPLIT) != 0;
+  int extent = split ? static_cast<int>(block >> BLOCKS_PER_EXTENT_BITS) : 0;
+  uint32_t blockInExtent = split ? block & ((1u << BLOCKS_PER_EXTENT_BITS) - 1) : block;
+  int32_t loaded = extent < MAX_TABLE_EXTENTS ? loadBlock(table, side, extent, blockInExtent, slot->data) : -1;
   if (loaded < 0) {
     if (extent < MAX_TABLE_EXTENTS) forgetTableExtent(id, side, extent);
     returnToFreeList(slot);

@@ -23,11 +23,23 @@ BitReader makeBitReader(const uint8_t* data, uint64_t size);
 
 // The next count (0..32) bits without taking them.
 inline uint32_t peekBits(BitReader& reader, int count) {
-  while (reader.windowBits <= 56) {
-    uint64_t byte = reader.nextByte < reader.size ? reader.data[reader.nextByte] : 0;
-    ++reader.nextByte;
-    reader.window |= byte << (56 - reader.windowBits);
-    reader.windowBits += 8;
+  if (reader.windowBits <= 56) {
+    if (reader.nextByte + 8 <= reader.size) {
+      // Eight bytes at once; the bits of a byte that only partly fits are set again,
+      // to the same values, by the next refill.
+      uint64_t chunk = 0;
+      for (int i = 0; i < 8; ++i) chunk = chunk << 8 | reader.data[reader.nextByte + i];
+      reader.window |= chunk >> reader.windowBits;
+      reader.nextByte += static_cast<uint64_t>(63 - reader.windowBits) >> 3;
+      reader.windowBits |= 56;
+    } else {
+      while (reader.windowBits <= 56) {
+        uint64_t byte = reader.nextByte < reader.size ? reader.data[reader.nextByte] : 0;
+        ++reader.nextByte;
+        reader.window |= byte << (56 - reader.windowBits);
+        reader.windowBits += 8;
+      }
+    }
   }
   return count == 0 ? 0 : static_cast<uint32_t>(reader.window >> (64 - count));
 }

@@ -1,5 +1,7 @@
 #include "tables/registry.h"
 
+#include <atomic>
+
 #include "tables/allocation.h"
 
 namespace varnholt::tables {
@@ -73,7 +75,8 @@ void parseTableNamePair(int counts[REGISTRY_COUNTS], const char* name) {
 bool setRegistryEntry(int id, const int counts[REGISTRY_COUNTS]) {
   RegistrySlot* leaf = findLeaf(counts);
   if (leaf == nullptr) return false;
-  leaf->tableId = id;
+  // Search threads read the leaves without the table lock.
+  std::atomic_ref<int32_t>(leaf->tableId).store(id, std::memory_order_relaxed);
   return true;
 }
 
@@ -91,8 +94,8 @@ bool registerTableMaterial(const TableDescriptor& table) {
 }
 
 int32_t findTableByMaterial(const int counts[REGISTRY_COUNTS]) {
-  const RegistrySlot* leaf = findLeaf(counts);
-  return leaf == nullptr ? 0 : leaf->tableId;
+  RegistrySlot* leaf = findLeaf(counts);
+  return leaf == nullptr ? 0 : std::atomic_ref<int32_t>(leaf->tableId).load(std::memory_order_relaxed);
 }
 
 }  // namespace varnholt::tables

@@ -1,15 +1,16 @@
 #include "tables/tablestate.h"
 
+#include <cstdlib>
+
 namespace varnholt::tables {
 
-TableSideFiles tableSideFiles[TABLE_COUNT][2];
 std::unique_ptr<TableDecoderState> tableDecoder;
 TablebaseLock tablebaseLock;
 
 void closeAllTableFiles() {
-  for (auto& sides : tableSideFiles) {
-    for (TableSideFiles& files : sides) {
-      for (std::FILE*& stream : files.extentFile) {
+  for (TableDescriptor& table : tableDescriptors) {
+    for (auto& streams : table.extentFile) {
+      for (std::FILE*& stream : streams) {
         if (stream != nullptr) std::fclose(stream);
         stream = nullptr;
       }
@@ -18,11 +19,11 @@ void closeAllTableFiles() {
 }
 
 void forgetTableExtent(int id, int side, int extent) {
-  TableSideFiles& files = tableSideFiles[id][side];
-  files.extentPath[extent].clear();
-  files.extentPath[extent].shrink_to_fit();
-  if (files.extentFile[extent] != nullptr) std::fclose(files.extentFile[extent]);
-  files.extentFile[extent] = nullptr;
+  TableDescriptor& table = tableDescriptors[id];
+  std::free(table.extentPath[side][extent]);
+  table.extentPath[side][extent] = nullptr;
+  if (table.extentFile[side][extent] != nullptr) std::fclose(table.extentFile[side][extent]);
+  table.extentFile[side][extent] = nullptr;
 }
 
 }  // namespace varnholt::tables

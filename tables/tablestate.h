@@ -1,34 +1,19 @@
-// The run-time state of registered table files: per table side the extent paths, open
-// streams and decoding states, the cache buckets, the one shared block decoder, and the
-// spin lock over all of it. Registration writes the state on the main thread while no
-// search runs; probes read and change it only under tablebaseLock.
+// What the registered table files share beside the catalogue's per-side file state: the
+// one block decoder and the spin lock over all of it. Registration writes the state on
+// the main thread while no search runs; probes read and change it only under
+// tablebaseLock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "tables/catalogue.h"
 #include "tables/decompress.h"
 
 namespace varnholt::tables {
 
-constexpr int CACHE_BUCKETS = 32;
-
-struct TablebaseCacheSlot;
-
-// Files of one table side (side 0's serve both sides of a symmetric table).
-struct TableSideFiles {
-  std::string extentPath[MAX_TABLE_EXTENTS];  // empty: the extent is not registered
-  std::FILE* extentFile[MAX_TABLE_EXTENTS];   // opened on the first read
-  std::unique_ptr<CompressedTableInfo> extentCompression[MAX_TABLE_EXTENTS];  // none: a plain file
-  std::unique_ptr<TablebaseCacheSlot*[]> blockBuckets;  // CACHE_BUCKETS heads once registered
-  bool split;  // stored in extents of 2^31 bytes, set with the first registered extent
-};
-
-extern TableSideFiles tableSideFiles[TABLE_COUNT][2];
 extern std::unique_ptr<TableDecoderState> tableDecoder;
 
 // A spin lock: held for a cache hit's few hundred nanoseconds, or one block read.
@@ -49,7 +34,8 @@ extern TablebaseLock tablebaseLock;
 
 // Closes every open extent stream.
 void closeAllTableFiles();
-// Releases the path of an extent that could not be read, so the probe no longer uses it.
+// Releases the path of an extent that could not be read (and closes its stream), so the
+// probe no longer uses it.
 void forgetTableExtent(int id, int side, int extent);
 
 }  // namespace varnholt::tables

@@ -58,6 +58,11 @@ TEST(Bitboard, HardwareScansAgreeWithTables) {
       ASSERT_EQ(popLowestSquare(&a), popLowestSquareByTable(&b));
       ASSERT_EQ(a, b);
     }
+  std::mt19937_64 random(64);
+  for (int i = 0; i < 100000; ++i) {
+    const Bitboard set = random() & random();
+    ASSERT_EQ(countBits(set), countBitsByTable(set)) << set;
+  }
 }
 
 TEST(Bitboard, RaysAndAttackRows) {

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,25 +43,30 @@ class BlockCache : public ::testing::Test {
     tableDecoder.reset();
   }
 
-  static void clearSides() {
+  // Leaves the catalogue's run-time fields as it found them: empty.
+  void clearSides() {
     closeAllTableFiles();
-    for (auto& sides : tableSideFiles) {
-      for (TableSideFiles& files : sides) {
-        for (int e = 0; e < MAX_TABLE_EXTENTS; ++e) {
-          files.extentPath[e].clear();
-          files.extentCompression[e].reset();
-        }
-        files.blockBuckets.reset();
-        files.split = false;
+    for (const auto& [id, side] : planted_) {
+      TableDescriptor& table = tableDescriptors[id];
+      for (int e = 0; e < MAX_TABLE_EXTENTS; ++e) {
+        std::free(table.extentPath[side][e]);
+        table.extentPath[side][e] = nullptr;
+        delete table.extentCompression[side][e];
+        table.extentCompression[side][e] = nullptr;
       }
+      delete[] table.blockBuckets[side];
+      table.blockBuckets[side] = nullptr;
     }
+    planted_.clear();
   }
 
-  void plant(int id, int side, const std::vector<std::string>& paths, bool split = false) {
-    TableSideFiles& files = tableSideFiles[id][side];
-    for (size_t e = 0; e < paths.size(); ++e) files.extentPath[e] = paths[e];
-    files.blockBuckets.reset(new TablebaseCacheSlot*[CACHE_BUCKETS]());
-    files.split = split;
+  // Plants extent files of a table side as registration would (the table's own flags
+  // decide whether it is split).
+  void plant(int id, int side, const std::vector<std::string>& paths) {
+    TableDescriptor& table = tableDescriptors[id];
+    for (size_t e = 0; e < paths.size(); ++e) table.extentPath[side][e] = strdup(paths[e].c_str());
+    table.blockBuckets[side] = new TablebaseCacheSlot*[TABLE_BUCKET_COUNT]();
+    planted_.push_back({id, side});
   }
 
   std::string writeTable(const std::string& name, const std::string& bytes) {
@@ -76,6 +83,7 @@ class BlockCache : public ::testing::Test {
 
   ScratchDir dir_{false};
   std::unique_ptr<uint8_t[]> memory_;
+  std::vector<std::pair<int, int>> planted_;
 };
 
 TEST_F(BlockCache, SlotCountsFollowTheSizeInBothBuilds) {
@@ -130,7 +138,7 @@ TEST_F(BlockCache, BytesPastAShortLastBlockHaveNoValue) {
   EXPECT_EQ(readTableByte(2, 0, 2, 100), TABLE_VALUE_NONE);
   EXPECT_EQ(readTableByte(2, 0, 2, 5000), TABLE_VALUE_NONE);
   EXPECT_EQ(readTableByte(2, 0, 3, 0), TABLE_VALUE_NONE);
-  EXPECT_FALSE(tableSideFiles[2][0].extentPath[0].empty());
+  EXPECT_NE(tableDescriptors[2].extentPath[0][0], nullptr);
 }
 
 TEST_F(BlockCache, AFileRemovedAfterRegistrationIsForgotten) {
@@ -139,11 +147,11 @@ TEST_F(BlockCache, AFileRemovedAfterRegistrationIsForgotten) {
   useSlots(4);
   std::filesystem::remove(path);
   EXPECT_EQ(readTableByte(3, 0, 0, 0), TABLE_VALUE_NONE);
-  EXPECT_TRUE(tableSideFiles[3][0].extentPath[0].empty());
+  EXPECT_EQ(tableDescriptors[3].extentPath[0][0], nullptr);
   EXPECT_EQ(readTableByte(3, 0, 1, 0), TABLE_VALUE_NONE);
   // A directory in its place is no table file either.
   std::filesystem::create_directory(path);
-  tableSideFiles[3][0].extentPath[0] = path;
+  tableDescriptors[3].extentPath[0][0] = strdup(path.c_str());
   EXPECT_EQ(readTableByte(3, 0, 0, 0), TABLE_VALUE_NONE);
 }
 
@@ -163,7 +171,7 @@ TEST_F(BlockCache, FilesAreReopenedWhenDescriptorsRunOut) {
     for (int id = 1; id <= SIDES; ++id) correct += readTableByte(id, 0, uint32_t(round), 7) == valueAt(round, 7);
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(correct, 2 * SIDES);
-  for (int id = 1; id <= SIDES; ++id) EXPECT_FALSE(tableSideFiles[id][0].extentPath[0].empty());
+  for (int id = 1; id <= SIDES; ++id) EXPECT_NE(tableDescriptors[id].extentPath[0][0], nullptr);
 }
 
 TEST_F(BlockCache, SplitExtentsAndOffsetsPast2GiB) {
@@ -176,15 +184,18 @@ TEST_F(BlockCache, SplitExtentsAndOffsetsPast2GiB) {
   std::string tail = blockBytes(far / TABLE_BLOCK_SIZE);
   ASSERT_EQ(pwrite(descriptor, tail.data(), tail.size(), static_cast<off_t>(far)), ssize_t(tail.size()));
   close(descriptor);
+  // Table 5 (kqk) is not split; krnkbn is, in extents of 2^18 blocks.
+  const int split = findTableByName("krnkbn");
+  ASSERT_NE(tableDescriptors[split].flags & TABLE_SPLIT, 0u);
   plant(5, 0, {big});
-  plant(6, 0, {writeTable("split.0", planeImage(1)), writeTable("split.1", blockBytes(1) + blockBytes(2))}, true);
+  plant(split, 0, {writeTable("split.0", planeImage(1)), writeTable("split.1", blockBytes(1) + blockBytes(2))});
   useSlots(8);
   uint32_t farBlock = static_cast<uint32_t>(far / TABLE_BLOCK_SIZE);
   EXPECT_EQ(readTableByte(5, 0, farBlock, 4321), valueAt(farBlock, 4321));
   EXPECT_EQ(readTableByte(5, 0, 5, 0), 0);  // a hole reads as zeros
-  EXPECT_EQ(readTableByte(6, 0, 0, 10), valueAt(0, 10));
-  EXPECT_EQ(readTableByte(6, 0, (1u << 18) + 1, 10), valueAt(2, 10));
-  EXPECT_EQ(readTableByte(6, 0, 2u << 18, 10), TABLE_VALUE_NONE);  // extent 2 is not registered
+  EXPECT_EQ(readTableByte(split, 0, 0, 10), valueAt(0, 10));
+  EXPECT_EQ(readTableByte(split, 0, (1u << 18) + 1, 10), valueAt(2, 10));
+  EXPECT_EQ(readTableByte(split, 0, 2u << 18, 10), TABLE_VALUE_NONE);  // extent 2 is not registered
 }
 
 TEST_F(BlockCache, CompressedExtentsDecodeIntoTheSlots) {
@@ -197,7 +208,9 @@ TEST_F(BlockCache, CompressedExtentsDecodeIntoTheSlots) {
   std::string path = writeTable("packed.nbw.emd", varnholt::testing::encodeTableFile(image, encoding).file);
   std::FILE* stream = openTableFile(path.c_str());
   plant(7, 0, {path});
-  ASSERT_EQ(openCompressedTable(&tableSideFiles[7][0].extentCompression[0], stream, 8), 0);
+  std::unique_ptr<CompressedTableInfo> info;
+  ASSERT_EQ(openCompressedTable(&info, stream, 8), 0);
+  tableDescriptors[7].extentCompression[0][0] = info.release();
   std::fclose(stream);
   tableBanner = savedBanner;
   ASSERT_EQ(allocateDecodeBlock(&tableDecoder, TABLE_BLOCK_SIZE), 0);
@@ -208,7 +221,7 @@ TEST_F(BlockCache, CompressedExtentsDecodeIntoTheSlots) {
       wrong += readTableByte(7, 0, i / 8192, i % 8192) != static_cast<int8_t>(image[i]);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(readTableByte(7, 0, 5, 0), TABLE_VALUE_NONE);  // past the last block
-  EXPECT_TRUE(tableSideFiles[7][0].extentPath[0].empty());
+  EXPECT_EQ(tableDescriptors[7].extentPath[0][0], nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,26 @@
-// Shared by the evaluation tests: a thread's pair of caches, positions built from a
-// list of men, and the colour-flipped twin of a position.
+// Shared by the evaluation tests: a thread's pair of caches with the driver's first
+// steps, positions built from a list of men, and the colour-flipped twin of a position.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "board/position.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/pieces.h"
 #include "evaluation/records.h"
+
+namespace varnholt {
+
+// Test failures show a PackedScore as its two halves.
+inline void PrintTo(PackedScore score, std::ostream* out) {
+  *out << "(" << packedOpeningValue(score) << ", " << packedEndgameValue(score) << ")";
+}
+
+}  // namespace varnholt
 
 namespace varnholt::testing {
 
@@ -16,9 +28,33 @@ struct EvaluationCaches {
   std::vector<PawnHashEntry> pawns = std::vector<PawnHashEntry>(PAWN_CACHE_SIZE);
   std::vector<ShelterHashEntry> shelters = std::vector<ShelterHashEntry>(SHELTER_CACHE_SIZE);
 
-  int evaluate(const Position& position) {
+  // The work record starts filled with the byte, so a term that reads a field the call
+  // has not written gives a score that depends on it.
+  int evaluate(const Position& position, unsigned char fill = 0) {
     EvalInfo info;
+    std::memset(static_cast<void*>(&info), fill, sizeof info);
     return evaluation::evaluatePosition(position, info, pawns.data(), shelters.data());
+  }
+
+  // The work record as the positional terms find it: the pawn stage run and the set-up
+  // done, with score cleared so that one term can be read alone.
+  EvalInfo prepared(const Position& position) {
+    EvalInfo info{};
+    info.shelterCache = shelters.data();
+    evaluation::runPawnStage(position, info, pawns.data());
+    evaluation::setUpPositionalTerms(position, info);
+    info.score = PackedScore();
+    return info;
+  }
+
+  // The same after the piece pass, with the queens' attacks joined as passed pawns, the
+  // back-rank test and space read them; score cleared again.
+  EvalInfo afterPiecePass(const Position& position) {
+    EvalInfo info = prepared(position);
+    evaluation::evaluatePieces(position, info);
+    for (Color color = 0; color < 2; ++color) info.allAttacks[color] |= info.queenAttacks[color];
+    info.score = PackedScore();
+    return info;
   }
 };
 

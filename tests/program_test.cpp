@@ -88,3 +88,15 @@ TEST(Program, BatchModesEndWithTheFarewell) {
     EXPECT_EQ(run.output.substr(run.output.size() - farewell.size()), farewell);
   }
 }
+
+TEST(Program, ABrokenTableFileAtStartUpEndsTheProgram) {
+  ScratchDir dir(false);
+  writeWholeFile(dir.file("kqk.nbw"), std::string(25629, '\0'));
+  RunResult good = runEngine(dir, "-e '" + dir.path + "'", "isready\nquit\n");
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.output, "readyok\n");
+  writeWholeFile(dir.file("kpk.nbw"), std::string(81663, '\0'));
+  RunResult broken = runEngine(dir, "-e '" + dir.path + "'", "isready\nquit\n");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.output, "*** " + dir.path + "/kpk.nbw corrupted 81664 81664 81663\n");
+}

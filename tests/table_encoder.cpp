@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <queue>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 namespace varnholt::testing {
 
 namespace {
+
+// The encoder also serves a benchmark built without exceptions.
+[[noreturn]] void encoderFailure(const char* message) {
+  std::fprintf(stderr, "table encoder: %s\n", message);
+  std::abort();
+}
 
 class BitWriter {
  public:
@@ -48,7 +55,7 @@ std::vector<int> huffmanLengths(const std::vector<uint64_t>& frequencies) {
     queue.push({a.first + b.first, a.second});
   }
   for (int length : lengths)
-    if (length > 31) throw std::runtime_error("test data needs a code longer than 31 bits");
+    if (length > 31) encoderFailure("test data needs a code longer than 31 bits");
   return lengths;
 }
 
@@ -77,7 +84,7 @@ PrefixCode canonicalCode(const std::vector<int>& lengths) {
 }
 
 void putSymbol(BitWriter& writer, const PrefixCode& code, int symbol) {
-  if (code.lengths.at(symbol) == 0 && !code.readsNoBits) throw std::runtime_error("symbol outside the code");
+  if (code.lengths.at(symbol) == 0 && !code.readsNoBits) encoderFailure("symbol outside the code");
   if (!code.readsNoBits) writer.put(code.codes[symbol], code.lengths[symbol]);
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "games/game.h"
 #include "protocol/ucitext.h"
 #include "tests/engine_process.h"
+#include "tests/scratch_dir.h"
 
 namespace varnholt {
 namespace {
@@ -505,6 +507,43 @@ TEST_F(UciSearchThreads, OptionChangesWaitForTheSearch) {
   answer = e.waitFor(isBestMoveLine);
   ASSERT_TRUE(answer);
   expectLegalBestMove(*answer, START_FEN, {"e2e4"});
+  quitAndExpectStatusZero();
+}
+
+// Tables of draws for kqk (every entry 0) and a kpk.nbw one byte short.
+void plantDrawTablesAndABrokenOne(const std::string& directory) {
+  std::filesystem::create_directories(directory + "/tb");
+  writeWholeFile(directory + "/tb/kqk.nbw", std::string(25629, '\0'));
+  writeWholeFile(directory + "/tb/kqk.nbb", std::string(28644, '\0'));
+  writeWholeFile(directory + "/tb/kpk.nbw", std::string(81663, '\0'));
+}
+
+TEST_F(UciSearchThreads, NalimovPathDuringASearchStopsItAndLogsABrokenFile) {
+  EngineProcess& e = start(plantDrawTablesAndABrokenOne);
+  const std::string queenEnding = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+  e.send("position fen " + queenEnding);
+  e.send("go infinite");
+  e.collect(200);
+  e.send("setoption name NalimovPath value " + e.directory() + "/tb");
+  ASSERT_TRUE(e.isReady());
+  EXPECT_EQ(e.countLinesWithPrefix("bestmove"), 1);
+  EXPECT_NE(e.readFile("varnholt.log").find("### " + e.directory() + "/tb/kpk.nbw corrupted 81664 81664 81663 ###"),
+            std::string::npos);
+  // The planted tables say draw: the search takes their word after the first moves.
+  size_t first = e.lines().size();
+  e.send("go depth 6");
+  auto answer = e.waitFor(isBestMoveLine);
+  ASSERT_TRUE(answer);
+  bool sawHits = false;
+  for (size_t i = first; i < e.lines().size(); ++i) {
+    const std::string& line = e.lines()[i];
+    size_t at = line.find(" tbhits ");
+    if (line.rfind("info depth 6 ", 0) == 0 && at != std::string::npos) {
+      sawHits = std::stoull(line.substr(at + 8)) > 0;
+      EXPECT_NE(line.find(" score cp 0 "), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(sawHits);
   quitAndExpectStatusZero();
 }
 
