@@ -186,7 +186,6 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   for (int g = 0; g < plan.digitCount; ++g) {
     if (plan.digits[g].ordinalBase != 0) continue;
     TbIndexDigit digit = plan.digits[g];
-    digit.passedSquaresPlaced = 1;
     digit.radix = smallBinomial(BOARD_SQUARES - 4 - countOf(digit.placedMen), digit.count);
     plan.enPassantDigits[plan.enPassantDigitCount++] = digit;
     tail *= digit.radix;
@@ -201,25 +200,31 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
 
 // ---- Evaluation ----------------------------------------------------------------------
 
-inline Bitboard squareBit(int square) { return Bitboard{1} << square; }
+// Squares already taken below a group's men: at most both kings, four men and the two
+// squares of a double step.
+struct PlacedSquares {
+  int32_t square[8];
+  int count = 0;
+  void add(int32_t s) { square[count++] = s; }
+};
 
-inline uint64_t ordinalBelow(int square, int base, Bitboard placed) {
-  return static_cast<uint64_t>(square - base - board::countBits(placed & (squareBit(square) - 1)));
-}
-
-// The combination index of sorted squares.
-inline uint64_t combination(const int32_t* squares, int count, int base, Bitboard placed) {
+// The combination index of sorted squares, each counted among the squares from base up
+// that are not placed.
+inline uint64_t combination(const int32_t* squares, int count, int base, const PlacedSquares& placed) {
   uint64_t value = 0;
-  for (int i = 0; i < count; ++i) value += smallBinomial(ordinalBelow(squares[i], base, placed), i + 1);
+  for (int i = 0; i < count; ++i) {
+    int below = 0;
+    for (int j = 0; j < placed.count; ++j) below += placed.square[j] < squares[i] ? 1 : 0;
+    value += smallBinomial(static_cast<uint64_t>(squares[i] - base - below), i + 1);
+  }
   return value;
 }
 
-inline Bitboard placedSquares(const TbIndexDigit& digit, const Bitboard* manBits, Bitboard kings,
-                              Bitboard passedSquares, int menCount) {
-  Bitboard placed = digit.kingsPlaced ? kings : 0;
-  if (digit.passedSquaresPlaced) placed |= passedSquares;
+inline PlacedSquares placedFor(const TbIndexDigit& digit, const int32_t* men, int menCount, int king, int otherKing) {
+  PlacedSquares placed;
+  if (digit.kingsPlaced) placed.add(king), placed.add(otherKing);
   for (int man = 0; man < menCount; ++man)
-    if ((digit.placedMen >> man) & 1) placed |= manBits[man];
+    if ((digit.placedMen >> man) & 1) placed.add(men[man]);
   return placed;
 }
 
@@ -231,8 +236,7 @@ inline int groupWithout(const int32_t* group, int count, int skipped, int32_t* o
   return kept;
 }
 
-uint64_t enPassantPart(const TbIndexPlan& plan, int king, int otherKing, const int32_t* men, const Bitboard* manBits,
-                       int e) {
+uint64_t enPassantPart(const TbIndexPlan& plan, int king, int otherKing, const int32_t* men, int e) {
   const bool up = plan.moverPawnsUp != 0;
   const int captured = (up ? e - 8 : e + 8) & 63, origin = (up ? e + 8 : e - 8) & 63;
   const int32_t* moverPawns = men + plan.moverPawnFirst;
@@ -252,12 +256,11 @@ uint64_t enPassantPart(const TbIndexPlan& plan, int king, int otherKing, const i
   }
   uint64_t pieces = plan.enPassantKind != nullptr ? tbEnumerate(*plan.enPassantKind, king, men, otherKing)
                                                   : static_cast<uint64_t>(pawnKingPairs[king][otherKing]);
-  const Bitboard kings = squareBit(king) | squareBit(otherKing);
-  const Bitboard passed = squareBit(e) | squareBit(origin);
   uint64_t tail = 0;
   for (int d = 0; d < plan.enPassantDigitCount; ++d) {
     const TbIndexDigit& digit = plan.enPassantDigits[d];
-    Bitboard placed = placedSquares(digit, manBits, kings, passed, plan.menCount);
+    PlacedSquares placed = placedFor(digit, men, plan.menCount, king, otherKing);
+    placed.add(e), placed.add(origin);
     tail = tail * digit.radix + combination(men + digit.firstMan, digit.count, 0, placed);
   }
   int32_t others[MAX_TB_MEN];
@@ -268,13 +271,15 @@ uint64_t enPassantPart(const TbIndexPlan& plan, int king, int otherKing, const i
         capturedPawn = i;
         break;
       }
-    Bitboard placed = squareBit(captured) | passed;
-    for (int i = 0; i < plan.moverPawnCount; ++i) placed |= squareBit(moverPawns[i]);
+    PlacedSquares placed;
+    placed.add(captured), placed.add(e), placed.add(origin);
+    for (int i = 0; i < plan.moverPawnCount; ++i) placed.add(moverPawns[i]);
     int kept = groupWithout(opponentPawns, plan.opponentPawnCount, capturedPawn, others);
     tail = tail * plan.opponentOtherPawnRadix + combination(others, kept, 8, placed);
   }
   if (plan.moverPawnCount > 1) {
-    Bitboard placed = squareBit(moverPawns[capturer]) | squareBit(captured) | passed;
+    PlacedSquares placed;
+    placed.add(moverPawns[capturer]), placed.add(captured), placed.add(e), placed.add(origin);
     int kept = groupWithout(moverPawns, plan.moverPawnCount, capturer, others);
     tail = tail * plan.moverOtherPawnRadix + combination(others, kept, 8, placed);
   }
@@ -343,8 +348,6 @@ uint64_t tableIndex(const TbIndexPlan& plan, const int32_t side0[], const int32_
         squares[j - 1] = swap;
       }
   }
-  Bitboard manBits[MAX_TB_MEN];
-  for (int man = 0; man < menCount; ++man) manBits[man] = squareBit(men[man]);
 
   // The normal part: the block, then the opponent's digits.
   uint64_t index;
@@ -355,14 +358,13 @@ uint64_t tableIndex(const TbIndexPlan& plan, const int32_t side0[], const int32_
   } else {
     index = tbEnumerate(*plan.blockKind, king, men + plan.blockFirstMan, otherKing);
   }
-  const Bitboard kings = squareBit(king) | squareBit(otherKing);
   for (int d = 0; d < plan.digitCount; ++d) {
     const TbIndexDigit& digit = plan.digits[d];
-    Bitboard placed = placedSquares(digit, manBits, kings, 0, menCount);
+    const PlacedSquares placed = placedFor(digit, men, menCount, king, otherKing);
     index = index * digit.radix + combination(men + digit.firstMan, digit.count, digit.ordinalBase, placed);
   }
   if (e < 0) return index;
-  return plan.normalSpan + enPassantPart(plan, king, otherKing, men, manBits, e);
+  return plan.normalSpan + enPassantPart(plan, king, otherKing, men, e);
 }
 
 }  // namespace varnholt::tables

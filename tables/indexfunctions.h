@@ -27,14 +27,14 @@ constexpr int EN_PASSANT_CAPTURE_CODES = 14;
 
 // One mixed-radix digit: a group of like men (sorted in the frame) and the men already
 // placed below them. The ordinal of a man is its square less ordinalBase less the placed
-// squares beneath it.
+// squares beneath it; in the en-passant tail the passed square and the pawn's origin
+// count as placed too.
 struct TbIndexDigit {
   uint8_t firstMan;
   uint8_t count;
-  uint8_t ordinalBase;         // 8 for pawns, else 0
-  uint8_t kingsPlaced;         // both kings count as placed
-  uint8_t passedSquaresPlaced; // the en-passant square and the pawn's origin count too
-  uint8_t placedMen;           // bit i: man i counts as placed
+  uint8_t ordinalBase;  // 8 for pawns, else 0
+  uint8_t kingsPlaced;  // both kings count as placed
+  uint8_t placedMen;    // bit i: man i counts as placed
   uint64_t radix;
 };
 
