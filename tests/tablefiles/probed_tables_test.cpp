@@ -125,7 +125,8 @@ TEST_F(ProbedTables, MateSuitesHaveTheirDistance) {
   int checked = 0;
   int wrong = 0;
   const std::pair<const char*, const char*> suites[] = {
-      {"KRvK1000pv.epd", "krk"}, {"KBNvK1000pv.epd", "kbnk"}, {"KQvKR1000pv.epd", "kqkr"}};
+      {"KRvK1000pv.epd", "krk"}, {"KBNvK1000pv.epd", "kbnk"}, {"KQvKR1000pv.epd", "kqkr"},
+      {"KQvKP1000pv.epd", "kqkp"}};
   int expectedCount = 0;
   for (const auto& [file, table] : suites) {
     if (!isGenerated(table)) continue;
