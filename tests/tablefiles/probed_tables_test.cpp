@@ -18,6 +18,7 @@
 #include "tables/tablebase.h"
 #include "tests/board_fixtures.h"
 #include "tests/engine_process.h"
+#include "tests/evaluation_fixtures.h"
 
 namespace {
 
@@ -37,24 +38,6 @@ bool isGenerated(const std::string& name) {
   return false;
 }
 
-// The same position with the colours swapped and the board mirrored.
-std::string colourFlipped(const std::string& fen) {
-  std::istringstream fields(fen);
-  std::string board, side, castling, enPassant, rest;
-  fields >> board >> side >> castling >> enPassant;
-  std::getline(fields, rest);
-  std::vector<std::string> ranks;
-  std::stringstream rankText(board);
-  for (std::string rank; std::getline(rankText, rank, '/');) ranks.insert(ranks.begin(), rank);
-  std::string flipped;
-  for (const std::string& rank : ranks) {
-    if (!flipped.empty()) flipped += '/';
-    for (char c : rank) flipped += static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
-  }
-  if (enPassant != "-") enPassant[1] = static_cast<char>('1' + '8' - enPassant[1]);
-  return flipped + (side == "w" ? " b " : " w ") + castling + " " + enPassant + rest;
-}
-
 // The probe's score for "the side to move mates in n" (n > 0), "is mated in -n" or draw.
 int scoreOfDistance(int n) { return n == 0 ? 0 : n > 0 ? 30001 - 2 * n : -2 * n - 30000; }
 
@@ -70,11 +53,12 @@ class ProbedTables : public ::testing::Test {
   // Probes the position and its twin; counts the positions whose value is wrong.
   int wrongValues(const std::string& fen, int expected) {
     int wrong = 0;
-    for (const std::string& text : {fen, colourFlipped(fen)}) {
-      int value = probeTablebase(varnholt::testing::readPosition(text));
+    const Position position = varnholt::testing::readPosition(fen);
+    for (const Position& twin : {position, varnholt::testing::colourFlipped(position)}) {
+      int value = probeTablebase(twin);
       if (value != expected) {
         ++wrong;
-        if (wrong_++ < 10) ADD_FAILURE() << text << ": " << value << ", expected " << expected;
+        if (wrong_++ < 10) ADD_FAILURE() << varnholt::testing::fenOf(twin) << ": " << value << ", expected " << expected;
       }
     }
     return wrong;
