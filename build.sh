@@ -30,6 +30,11 @@ if [ "$mode" != run ]; then
     rm -f /tmp/varnholt-m32-probe.$$
   fi
 fi
+# The PGN oracle test runs the chessops library on Node.js.
+if [ "$mode" = test ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "Installing ${missing[*]} ..."
@@ -72,6 +77,11 @@ for program in build/i386/varnholt32 build/i386/bench/varnholt-* build/bench/var
 done
 
 if [ "$mode" = test ]; then
+  # chessops for the PGN oracle, as its lock file pins it.
+  oracle=tests/pgn-oracle
+  if [ ! -f $oracle/node_modules/.package-lock.json ] || [ $oracle/package-lock.json -nt $oracle/node_modules/.package-lock.json ]; then
+    (cd $oracle && npm ci --no-audit --no-fund --loglevel=error)
+  fi
   configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Sanitize
   configure_and_build build/thread -DCMAKE_BUILD_TYPE=Thread
   ctest --test-dir build --output-on-failure -j "$jobs"

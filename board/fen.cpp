@@ -1,5 +1,7 @@
 #include "board/fen.h"
 
+#include <algorithm>
+
 namespace varnholt::board {
 
 namespace {
@@ -9,7 +11,7 @@ bool fenTablesBuilt = false;
 int fenPieceCode[256];
 char fenPieceLetter[16];
 
-// Counters beyond this are refused, which leaves make and the game record room to count on.
+// Larger counters are read as this, which leaves make and the game record room to count on.
 constexpr int32_t FEN_MAX_COUNTER = 999999999;
 
 void buildFenTables() {
@@ -32,19 +34,16 @@ const char* skipSpaces(const char* p) {
 }
 
 // Reads a decimal number the way the C library's text-to-integer conversion does
-// (leading white space, an optional sign, digits; 0 when none stand there), but refuses
-// a value beyond FEN_MAX_COUNTER instead of overflowing.
-bool readCounter(const char* p, int32_t* value) {
+// (leading white space, an optional sign, digits; 0 when none stand there), but holds a
+// larger magnitude at FEN_MAX_COUNTER instead of overflowing: the position is whole,
+// only its counter is out of range.
+int32_t readCounter(const char* p) {
   while (isBlank(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   int64_t magnitude = 0;
-  for (; isDigit(*p); ++p) {
-    magnitude = magnitude * 10 + (*p - '0');
-    if (magnitude > FEN_MAX_COUNTER) return false;
-  }
-  *value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  return true;
+  for (; isDigit(*p); ++p) magnitude = std::min<int64_t>(magnitude * 10 + (*p - '0'), FEN_MAX_COUNTER);
+  return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 // The board field: returns the character after it, or null when it is malformed.
@@ -115,12 +114,12 @@ int readFen(const char* text, Position& position) {
   p = skipSpaces(p);
   int32_t clock = 0, moveNumber = 1;
   if (*p != '\0') {
-    if (!readCounter(p, &clock)) return -1;
+    clock = readCounter(p);
     position.halfMoveClock = clock;  // stays when the rest of the field is malformed
     for (; *p != ' ' && *p != '\0'; ++p)
       if (!isDigit(*p)) return -1;
     p = skipSpaces(p);
-    if (*p != '\0' && !readCounter(p, &moveNumber)) return -1;
+    if (*p != '\0') moveNumber = readCounter(p);
   }
   position.halfMoveClock = clock;
   position.moveNumber = moveNumber;

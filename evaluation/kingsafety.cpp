@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/bitboard.h"
-#include "board/zobrist.h"
 #include "evaluation/evaltables.h"
 #include "evaluation/evaluation.h"
 #include "evaluation/relative.h"
@@ -120,12 +119,6 @@ void initAttackWeights() {
   }
 }
 
-uint64_t shelterHashKey(const Position& position, Color color) {
-  const int rights = position.castlingRights;
-  return position.pawnHashValue ^ board::zobristKeys[color][position.kingSquare[color]] ^
-         board::zobristKeys[2][color == WHITE ? 16 + (rights & 3) : 32 + (rights & 12)];
-}
-
 int evaluateKingShelter(const Position& position, Square king, Color color) {
   return color == WHITE ? shelterOf<WHITE>(position, king) : shelterOf<BLACK>(position, king);
 }
@@ -197,7 +190,10 @@ int evaluateSpace(const Position& position, const EvalInfo& info) {
   const Bitboard safe = spaceZone[Us] & ~ownPawns & ~info.pawnEntry.pawnAttacks[Them] &
                         ~(info.allAttacks[Them] & ~info.allAttacks[Us]);
   const Bitboard behindPawns = shiftBack<Us>(ownPawns) | shiftBack<Us>(shiftBack<Us>(ownPawns));
-  return countBits(safe) + countBits(safe & behindPawns);
+  // The zone lies in Us's half, so its doubly counted squares moved into the other half
+  // share one count with the rest.
+  const Bitboard doubled = safe & behindPawns;
+  return countBits(safe | (Us == WHITE ? doubled << 32 : doubled >> 32));
 }
 
 void clearShelterCache(ShelterHashEntry* table) {

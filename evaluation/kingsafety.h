@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "board/zobrist.h"
 #include "evaluation/records.h"
 
 namespace varnholt::evaluation {
@@ -24,7 +25,11 @@ void initAttackWeights();
 
 // The colour's shelter cache key, covering all its shelter value depends on: the pawns,
 // the colour's king square and its castling rights.
-uint64_t shelterHashKey(const Position& position, Color color);
+inline uint64_t shelterHashKey(const Position& position, Color color) {
+  const int rights = position.castlingRights;
+  return position.pawnHashValue ^ board::zobristKeys[color][position.kingSquare[color]] ^
+         board::zobristKeys[2][color == WHITE ? 16 + (rights & 3) : 32 + (rights & 12)];
+}
 // The pawn shelter of a king of the colour standing on the square, from the pawns alone.
 int evaluateKingShelter(const Position& position, Square king, Color color);
 // The colour's shelter value through the cache: the mean of the current square's and

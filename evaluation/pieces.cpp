@@ -154,26 +154,27 @@ PieceCode loneManBetween(const PieceView<Us>& view, Square square) {
   return view.position.board[lowestSquare(between)];
 }
 
-// The x-rays of Us's sliders onto the enemy king through one man. A queen counts a
-// knight or bishop on its rook lines, a king or rook on its diagonals.
-template <Color Us>
-PackedScore xrayTerms(const PieceView<Us>& view) {
+// The x-rays onto the enemy king of the sliders of the set, which stand on its lines,
+// through one man each; counts(slider, man) says whether the pair scores.
+template <Color Us, typename Counts>
+PackedScore xraysFrom(const PieceView<Us>& view, Bitboard sliders, Counts counts) {
   PackedScore score;
-  const Bitboard rookLiners = (view.own(ROOK) | view.own(QUEEN)) & view.enemyKingRookLines;
-  for (Bitboard set = rookLiners; set;) {
+  for (Bitboard set = sliders; set;) {
     const Square square = popLowestSquare(&set);
     const PieceCode slider = view.position.board[square], man = loneManBetween(view, square);
-    if (man != NO_PIECE && (kindOf(slider) == ROOK || kindOf(man) == KNIGHT || kindOf(man) == BISHOP))
-      score += kingXrayValue[slider][man];
-  }
-  const Bitboard bishopLiners = (view.own(BISHOP) | view.own(QUEEN)) & view.enemyKingBishopLines;
-  for (Bitboard set = bishopLiners; set;) {
-    const Square square = popLowestSquare(&set);
-    const PieceCode slider = view.position.board[square], man = loneManBetween(view, square);
-    if (man != NO_PIECE && (kindOf(slider) == BISHOP || kindOf(man) == KING || kindOf(man) == ROOK))
-      score += kingXrayValue[slider][man];
+    if (man != NO_PIECE && counts(kindOf(slider), kindOf(man))) score += kingXrayValue[slider][man];
   }
   return score;
+}
+
+// A queen counts a knight or bishop on its rook lines, a king or rook on its diagonals.
+template <Color Us>
+PackedScore xrayTerms(const PieceView<Us>& view) {
+  const Bitboard queens = view.own(QUEEN);
+  return xraysFrom(view, (view.own(ROOK) | queens) & view.enemyKingRookLines,
+                   [](PieceCode slider, PieceCode man) { return slider == ROOK || man == KNIGHT || man == BISHOP; }) +
+         xraysFrom(view, (view.own(BISHOP) | queens) & view.enemyKingBishopLines,
+                   [](PieceCode slider, PieceCode man) { return slider == BISHOP || man == KING || man == ROOK; });
 }
 
 // The terms that depend only on where Us's pieces stand, summed over each kind at once:

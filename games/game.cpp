@@ -54,6 +54,19 @@ GameNode* newGameNode(const Position& position, GameNode* previous) {
   return node;
 }
 
+GameNode* appendMoveNode(const Position& position, Move move, GameNode* previous, GameNode*& first) {
+  GameNode* node = newGameNode(position, previous);
+  node->from = board::getMoveFrom(move);
+  node->to = board::getMoveTo(move);
+  node->promotion = board::getMovePromotion(move);
+  if (previous != nullptr) {
+    previous->next = node;
+  } else {
+    first = node;
+  }
+  return node;
+}
+
 void appendVariation(GameNode* node, GameNode* variation) {
   while (node->alternative != nullptr) node = node->alternative;
   node->alternative = variation;
@@ -125,16 +138,7 @@ int appendMoveToGame(PgnGame& game, Move move) {
   if (prepareSearchPosition(working, game) != 0) return -1;
   if (!board::isLegalMove(working.position, move)) return -1;
 
-  GameNode* node = newGameNode(working.position, game.last);
-  node->from = board::getMoveFrom(move);
-  node->to = board::getMoveTo(move);
-  node->promotion = board::getMovePromotion(move);
-  if (game.last != nullptr) {
-    game.last->next = node;
-  } else {
-    game.first = node;
-  }
-  game.last = node;
+  game.last = appendMoveNode(working.position, move, game.last, game.first);
   return 0;
 }
 

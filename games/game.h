@@ -72,6 +72,9 @@ void freeGame(PgnGame* game);
 // A fresh node (from and to -1) holding a copy of position; ends the process when the
 // heap is exhausted.
 GameNode* newGameNode(const Position& position, GameNode* previous);
+// A node for move from position, linked as previous's next (or, without previous, as
+// first); returns it.
+GameNode* appendMoveNode(const Position& position, Move move, GameNode* previous, GameNode*& first);
 // Hangs variation at the end of node's alternative chain.
 void appendVariation(GameNode* node, GameNode* variation);
 // Frees node, its next subtree, its alternative chain and its texts.

@@ -50,12 +50,13 @@ void handleNewGame() {
 }
 
 // Copies the FEN text between begin and end, trimmed, into out; 0 when it does not fit.
+// Any white space between its fields becomes a blank, as between the words of a command.
 int copyFenText(const char* begin, const char* end, char* out, size_t outSize) {
   while (begin < end && isWhiteSpace(*begin)) begin++;
   while (end > begin && isWhiteSpace(end[-1])) end--;
   size_t length = static_cast<size_t>(end - begin);
   if (length >= outSize) return 0;
-  std::memcpy(out, begin, length);
+  for (size_t i = 0; i < length; i++) out[i] = isWhiteSpace(begin[i]) ? ' ' : begin[i];
   out[length] = '\0';
   return 1;
 }

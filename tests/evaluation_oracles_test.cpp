@@ -27,19 +27,9 @@ namespace {
 
 std::vector<Move> legalMoves(const Position& position) {
   std::vector<Move> moves;
-  const Color side = position.activeColor;
-  for (Bitboard men = position.piecesOfColor[side]; men;) {
-    const Square from = board::popHighestSquare(&men);
-    const bool pawn = kindOf(position.board[from]) == PAWN;
-    for (Square to = 0; to < 64; ++to) {
-      const bool promotes = pawn && (rankOf(to) == 0 || rankOf(to) == 7);
-      for (int promotion : {0, QUEEN, ROOK, BISHOP, KNIGHT}) {
-        if ((promotion != 0) != promotes) continue;
-        const Move move = board::packMove(from, to, promotion);
-        if (board::isLegalMove(position, move)) moves.push_back(move);
-      }
-    }
-  }
+  forEveryMoveWord([&](Move move) {
+    if (board::isLegalMove(position, move)) moves.push_back(move);
+  });
   return moves;
 }
 

@@ -114,12 +114,15 @@ TEST(UciCommands, PositionBuildsTheGameAndStopsAtTheFirstBadMove) {
   EXPECT_EQ(currentFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
   handle("position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8N e8d7");
   EXPECT_EQ(currentFen(), "N7/3k4/8/8/8/8/8/4K3 w - - 1 2");
+  handle("position fen 4k3/8/8/8/8/8/8/R3K3\tb\t\tQ -\v0 1");
+  EXPECT_EQ(currentFen(), "4k3/8/8/8/8/8/8/R3K3 b Q - 0 1");
   handle("position   fen   4k3/8/8/8/8/8/8/R3K3 w Q - 0 1   ");
   EXPECT_EQ(currentFen(), "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
 
   // Refused positions leave the game as it was.
   for (const char* refused : {"position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "position fen",
-                              "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "position fen nonsense"}) {
+                              "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "position fen nonsense",
+                              "position fen 4k3/8/8/8/P2KN3P/8/8/4K3 w - - 0 1"}) {
     handle(refused);
     EXPECT_EQ(currentFen(), "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1") << refused;
   }
