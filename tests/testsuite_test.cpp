@@ -124,6 +124,20 @@ TEST(TestSuite, UnusableGamesAreSkippedCountedAndListed) {
   EXPECT_EQ(countOf(run.output, " msec\n"), 1u) << "only the usable game is searched";
 }
 
+TEST(TestSuite, LongListOfUnsolvedGamesIsWrittenWhole) {
+  ScratchDir dir(false);
+  std::string suite, expected = "\nNot solved: ";
+  for (int i = 1; i <= 400; ++i) {
+    suite += testGame("no moves", BACK_RANK, "*");
+    expected += std::to_string(i) + " ";
+  }
+  RunResult run = runSuite(dir, suite);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_GT(expected.size(), 1024u);
+  EXPECT_NE(run.output.find(expected + "\nMain thread terminated.\n"), std::string::npos);
+  EXPECT_NE(readWholeFile(dir.file("varnholt.log")).find(expected + "\n"), std::string::npos);
+}
+
 TEST(TestSuite, IllegalMoveHaltsWithTheFileAndGame) {
   ScratchDir dir(false);
   RunResult run = runSuite(dir, testGame("fine", BACK_RANK, "1. Ra8# *") + testGame("broken", BACK_RANK, "1. Ra9 *"));
