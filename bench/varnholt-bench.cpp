@@ -4,7 +4,6 @@
 // "--check FILE" compares it with the expected value kept in FILE. With more threads
 // the counts vary from run to run.
 //   varnholt-bench [--threads N] [--iterations N] [--check FILE]
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -116,11 +115,6 @@ uint64_t searchOnThreads(const char* fen, int threads) {
   return job.nodeTotal;
 }
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 uint64_t nodesPerSecond(uint64_t nodes, int64_t ms) { return nodes * 1000 / static_cast<uint64_t>(ms > 0 ? ms : 1); }
 
 bool readExpectedSignature(const char* path, uint64_t* expected) {
@@ -164,9 +158,9 @@ int main(int argc, char** argv) {
   uint64_t totalNodes = 0;
   int64_t totalMs = 0;
   for (int i = 0; i < POSITION_COUNT; ++i) {
-    int64_t start = nowMs();
+    int64_t start = search::getTimestampMs();
     uint64_t nodes = threads == 1 ? searchOnOneThread(BENCH_POSITIONS[i]) : searchOnThreads(BENCH_POSITIONS[i], threads);
-    int64_t ms = nowMs() - start;
+    int64_t ms = search::getTimestampMs() - start;
     totalNodes += nodes;
     totalMs += ms;
     std::printf("%2d  nodes %10" PRIu64 "  nps %9" PRIu64 "  %s\n", i + 1, nodes, nodesPerSecond(nodes, ms),

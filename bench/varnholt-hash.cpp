@@ -1,24 +1,16 @@
 // Measures by hand how long the "Hash" option and a new game's clear take: a resize to
 // each size (a fresh array, whose pages are faulted in by the clear) and a second clear
 // of the same array. Prints milliseconds; not run by CI.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/stopwatch.h"
 #include "protocol/startup.h"
 #include "protocol/uci.h"
 #include "search/hashtable.h"
 
 using namespace varnholt;
-
-namespace {
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   protocol::initAllModules();
@@ -29,15 +21,15 @@ int main(int argc, char** argv) {
     if (only != 0 && megabytes != only) continue;
     if (megabytes > static_cast<uint32_t>(protocol::HASH_MAX_MB)) continue;
     search::setHashSizeMb(protocol::HASH_MIN_MB);  // so that the next resize gets a fresh array
-    auto start = std::chrono::steady_clock::now();
+    auto start = bench::Stopwatch::now();
     if (search::setHashSizeMb(megabytes) != 0) {
       std::printf("%5u MB: cannot be allocated\n", megabytes);
       continue;
     }
-    double resizeMs = millisecondsSince(start);
-    start = std::chrono::steady_clock::now();
+    double resizeMs = 1000 * bench::secondsSince(start);
+    start = bench::Stopwatch::now();
     search::resetHashTable(search::sharedHashTable);
-    std::printf("%5u MB: resize %8.1f ms  clear %7.1f ms\n", megabytes, resizeMs, millisecondsSince(start));
+    std::printf("%5u MB: resize %8.1f ms  clear %7.1f ms\n", megabytes, resizeMs, 1000 * bench::secondsSince(start));
   }
   return 0;
 }

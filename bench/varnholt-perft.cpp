@@ -3,12 +3,12 @@
 //   varnholt-perft [--picker] [--divide] FEN DEPTH
 //   varnholt-perft --bench
 // The last line is "nodes N". Errors go to standard error with exit status 2.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bench/perftwalk.h"
+#include "bench/stopwatch.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movepicker.h"
@@ -91,10 +91,6 @@ constexpr BenchPosition BENCH_POSITIONS[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4},
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void runBench() {
   for (bool picker : {true, false}) {
     const char* name = picker ? "picker" : "legal list";
@@ -103,9 +99,9 @@ void runBench() {
     for (const BenchPosition& bench : BENCH_POSITIONS) {
       setUpContext(bench.fen);
       const int depth = bench.depth;
-      auto start = std::chrono::steady_clock::now();
+      auto start = bench::Stopwatch::now();
       uint64_t nodes = walkTree(picker, depth);
-      double elapsed = secondsSince(start);
+      double elapsed = bench::secondsSince(start);
       std::printf("%-10s depth %d %12llu nodes %8.3f s %8.2f Mnps  %s\n", name, depth,
                   static_cast<unsigned long long>(nodes), elapsed, nodes / elapsed / 1e6, bench.fen);
       total += nodes;

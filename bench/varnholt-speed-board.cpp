@@ -1,11 +1,11 @@
 // Measures the board's hot paths by hand: make/unmake, slider look-ups and the static
 // exchange. Prints millions of operations per second; not run by CI.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/fen.h"
@@ -34,10 +34,6 @@ struct Sample {
   std::vector<Move> moves;  // the legal ones
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -63,7 +59,7 @@ int main() {
 
   // The search's way: one undo save per node, then the colour's make for each move.
   int64_t made = 0;
-  auto start = std::chrono::steady_clock::now();
+  auto start = bench::Stopwatch::now();
   for (int round = 0; round < rounds; ++round)
     for (const Sample& sample : samples) {
       context->ply = 0;
@@ -76,10 +72,10 @@ int main() {
       }
       made += static_cast<int64_t>(sample.moves.size());
     }
-  std::printf("make/unmake (saved undo): %7.2f million per second\n", made / secondsSince(start) / 1e6);
+  std::printf("make/unmake (saved undo): %7.2f million per second\n", made / bench::secondsSince(start) / 1e6);
 
   made = 0;
-  start = std::chrono::steady_clock::now();
+  start = bench::Stopwatch::now();
   for (int round = 0; round < rounds; ++round)
     for (const Sample& sample : samples) {
       context->ply = 0;
@@ -91,11 +87,11 @@ int main() {
       }
       made += static_cast<int64_t>(sample.moves.size());
     }
-  std::printf("make/unmake (generic):    %7.2f million per second\n", made / secondsSince(start) / 1e6);
+  std::printf("make/unmake (generic):    %7.2f million per second\n", made / bench::secondsSince(start) / 1e6);
 
   // Slider look-ups over the occupancies of the samples, every square.
   int64_t lookups = 0;
-  start = std::chrono::steady_clock::now();
+  start = bench::Stopwatch::now();
   for (int round = 0; round < rounds / 4; ++round)
     for (const Sample& sample : samples) {
       Bitboard occupancy = sample.position.allPieces ^ static_cast<Bitboard>(round);
@@ -103,16 +99,16 @@ int main() {
         checksum += getRookAttacks(square, occupancy) ^ getBishopAttacks(square, occupancy);
       lookups += 128;
     }
-  std::printf("slider look-ups:          %7.2f million per second\n", lookups / secondsSince(start) / 1e6);
+  std::printf("slider look-ups:          %7.2f million per second\n", lookups / bench::secondsSince(start) / 1e6);
 
   int64_t exchanges = 0;
-  start = std::chrono::steady_clock::now();
+  start = bench::Stopwatch::now();
   for (int round = 0; round < rounds / 4; ++round)
     for (Sample& sample : samples) {
       for (Move move : sample.moves) checksum += static_cast<uint64_t>(getStaticExchangeValue(sample.position, move));
       exchanges += static_cast<int64_t>(sample.moves.size());
     }
-  std::printf("static exchange values:   %7.2f million per second\n", exchanges / secondsSince(start) / 1e6);
+  std::printf("static exchange values:   %7.2f million per second\n", exchanges / bench::secondsSince(start) / 1e6);
 
   std::printf("checksum %016llx\n", static_cast<unsigned long long>(checksum));
   return 0;

@@ -1,11 +1,11 @@
 // Evaluations per second over a fixed set of positions (a list of middlegames and
 // endings and every position one legal move from them), with caches emptied before
 // each pass (cold) and kept (warm). Only the evaluation calls are timed.
-#include <chrono>
 #include <cstdio>
 #include <new>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/fen.h"
@@ -83,10 +83,6 @@ std::vector<Position> benchPositions() {
   return positions;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -101,12 +97,12 @@ int main() {
     evaluation::clearPawnCache(pawnCache.data());
     evaluation::clearShelterCache(shelterCache.data());
     for (int warm = 0; warm < 2; ++warm) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = bench::Stopwatch::now();
       for (const Position& position : positions) {
         EvalInfo info;
         checksum += evaluation::evaluatePosition(position, info, pawnCache.data(), shelterCache.data());
       }
-      (warm ? warmSeconds : coldSeconds) += secondsSince(start);
+      (warm ? warmSeconds : coldSeconds) += bench::secondsSince(start);
     }
   }
   const double evaluations = static_cast<double>(positions.size()) * passes;

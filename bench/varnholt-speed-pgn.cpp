@@ -1,25 +1,17 @@
 // Measures the PGN code by hand: indexing a file, reading every game, and writing every
 // game back to text. Prints the best of several runs of each; not run by CI.
 //   varnholt-speed-pgn FILE [RUNS]
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/stopwatch.h"
 #include "games/game.h"
 #include "games/pgn.h"
 #include "protocol/commandline.h"
 #include "protocol/startup.h"
 
 using namespace varnholt;
-
-namespace {
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -33,20 +25,20 @@ int main(int argc, char** argv) {
   double bestIndex = 1e18, bestRead = 1e18, bestWrite = 1e18;
   uint64_t games = 0, nodes = 0, bytes = 0;
   for (int run = 0; run < runs; run++) {
-    auto start = std::chrono::steady_clock::now();
+    auto start = bench::Stopwatch::now();
     PgnFile file;
     if (games::openPgnFile(file, argv[1]) != 0) {
       std::fprintf(stderr, "Could not open or index %s\n", argv[1]);
       return 1;
     }
-    double index = millisecondsSince(start);
+    double index = 1000 * bench::secondsSince(start);
 
-    start = std::chrono::steady_clock::now();
+    start = bench::Stopwatch::now();
     PgnGame** read = static_cast<PgnGame**>(std::calloc(file.gameCount + 1, sizeof(PgnGame*)));
     for (uint64_t number = 1; number <= file.gameCount; number++) read[number] = games::readGame(file, number);
-    double reading = millisecondsSince(start);
+    double reading = 1000 * bench::secondsSince(start);
 
-    start = std::chrono::steady_clock::now();
+    start = bench::Stopwatch::now();
     bytes = 0;
     for (uint64_t number = 1; number <= file.gameCount; number++) {
       if (read[number] == nullptr) continue;
@@ -54,7 +46,7 @@ int main(int argc, char** argv) {
       for (const char* c = text; *c != '\0'; c++) bytes++;
       std::free(text);
     }
-    double writing = millisecondsSince(start);
+    double writing = 1000 * bench::secondsSince(start);
 
     games = file.gameCount;
     nodes = 0;

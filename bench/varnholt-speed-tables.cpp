@@ -3,7 +3,6 @@
 // tables, for example from varnholt-tablegen) whole probes on one and four threads.
 // It measures and checks nothing.
 //   varnholt-speed-tables [--tables DIR]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "protocol/startup.h"
@@ -24,15 +24,15 @@ namespace {
 
 using namespace varnholt;
 using namespace varnholt::tables;
-using Clock = std::chrono::steady_clock;
+using bench::Stopwatch;
 
 constexpr int MISS_READS = 4000;
 constexpr int HIT_READS = 2000000;
 constexpr int PROBES_PER_THREAD = 400000;
 constexpr uint32_t BENCH_BLOCKS = 64;
 
-double nanosecondsSince(Clock::time_point start, double operations) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / operations;
+double nanosecondsSince(Stopwatch::time_point start, double operations) {
+  return 1e9 * bench::secondsSince(start) / operations;
 }
 
 std::string tableLikeImage() {
@@ -57,7 +57,7 @@ double missNanoseconds(int id) {
   std::vector<uint8_t> memory(CACHE_SLOT_CHARGE);
   setTablebaseCacheSize(memory.data(), memory.size());
   int sum = 0;
-  auto start = Clock::now();
+  auto start = Stopwatch::now();
   for (int i = 0; i < MISS_READS; ++i) sum += readTableByte(id, 0, static_cast<uint32_t>(i) % BENCH_BLOCKS, 100);
   double result = nanosecondsSince(start, MISS_READS);
   if (sum == 12345678) std::puts("");
@@ -67,7 +67,7 @@ double missNanoseconds(int id) {
 double hitNanoseconds(int id) {
   allocateTablebaseCache(4);
   int sum = 0;
-  auto start = Clock::now();
+  auto start = Stopwatch::now();
   for (int i = 0; i < HIT_READS; ++i) {
     tablebaseLock.lock();
     sum += readTableByte(id, 0, static_cast<uint32_t>(i) & 3, static_cast<uint32_t>(i) & 8191);
@@ -90,7 +90,7 @@ double probeNanoseconds(int threads) {
   }
   std::vector<std::thread> workers;
   std::vector<long> sums(threads, 0);
-  auto start = Clock::now();
+  auto start = Stopwatch::now();
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       for (int i = 0; i < PROBES_PER_THREAD; ++i) sums[t] += probeTablebase(positions[(i + t) % positions.size()]);

@@ -1,12 +1,12 @@
 // Measures by hand the endgame-table index: how long the first registration's build of
 // the index tables and plans takes, and nanoseconds per index call for tables of three
 // to six men, with and without pawns and en passant. Not run by CI.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "bench/stopwatch.h"
 #include "board/bitboard.h"
 #include "tables/catalogue.h"
 #include "tables/registry.h"
@@ -66,11 +66,11 @@ double nanosecondsPerCall(const char* name, bool enPassant, std::mt19937_64& ran
   const TableDescriptor& table = tableDescriptors[findTableByName(name)];
   const std::vector<Sample> samples = samplesOf(name, enPassant, random);
   const int sides = enPassant ? 1 : 2;  // the samples' double step is side 1's
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = bench::Stopwatch::now();
   for (int round = 0; round < ROUNDS; ++round)
     for (int side = 0; side < sides; ++side)
       for (const Sample& s : samples) checksum += tableIndex(table.indexFunction[side], s.side0, s.side1, s.ep, 0);
-  const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double elapsed = 1e9 * bench::secondsSince(start);
   return elapsed / (static_cast<double>(sides) * ROUNDS * POSITIONS);
 }
 
@@ -79,9 +79,9 @@ double nanosecondsPerCall(const char* name, bool enPassant, std::mt19937_64& ran
 int main() {
   board::initGeometryTables();
   board::initBitboardModule();
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = bench::Stopwatch::now();
   initIndexFunctions();
-  const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double buildMs = 1000 * bench::secondsSince(start);
   std::printf("index tables and plans built in %.1f ms\n", buildMs);
 
   struct Case {

@@ -43,11 +43,6 @@ int64_t processCpuUs() {
   return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // Nodes per second of all threads over every position, each searched for ms.
 Rates measure(int threads, int ms) {
   search::setThreadCount(threads);
@@ -65,11 +60,11 @@ Rates measure(int threads, int ms) {
     benchJob.type = JOB_SEARCH;
     benchJob.context = &benchContext;
     search::storeRelaxed(search::newGameFlag, uint8_t{1});
-    int64_t start = nowMs(), cpuStart = processCpuUs();
+    int64_t start = search::getTimestampMs(), cpuStart = processCpuUs();
     search::startSearchThreads(benchJob);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     uint64_t counted = search::getTotalNodeCount();
-    elapsed += nowMs() - start;
+    elapsed += search::getTimestampMs() - start;
     cpuUs += processCpuUs() - cpuStart;
     search::signalThreadsToStop();
     search::waitForSearchThreads();
