@@ -1,8 +1,53 @@
+// The self-check's order of groups and its reports.
 #include "games/selfcheck.h"
+
+#include "games/testsuite.h"
+#include "protocol/log.h"
 
 namespace varnholt::games {
 
-// No groups are exercised yet.
-int runModuleTests() { return 0; }
+namespace {
+
+using Exercise = int (*)();
+
+struct ModuleGroup {
+  const char* name;
+  Exercise exercise;  // none for a group without exercises
+  bool resultLookedAt;
+};
+
+const ModuleGroup MODULE_GROUPS[] = {
+    {"Io", testIoModule, false},
+    {"Tools", testToolsModule, true},
+    {"Coordination", nullptr, false},
+    {"Bitboard", nullptr, false},
+    {"Position", testPositionModule, true},
+    {"Fen", testFenModule, false},
+    {"Movegeneration", nullptr, false},
+    {"Hash", nullptr, false},
+    {"Matesearch", nullptr, false},
+    {"Search", nullptr, false},
+    {"Pgn", testPgnModule, true},
+    {"Evaluation", testEvaluationModule, true},
+    {"Xboard", nullptr, false},
+    {"Tablebase", testTablebaseModule, true},
+    {"Test", runModuleTestSuite, true},
+};
+
+}  // namespace
+
+int runModuleTests() {
+  for (const ModuleGroup& group : MODULE_GROUPS) {
+    int result = group.exercise != nullptr ? group.exercise() : 0;
+    if (group.resultLookedAt && result != 0) return -1;
+    reportModuleTested(group.name);
+  }
+  protocol::printOrLog("\nModuletest finished successfully.\n");
+  return 0;
+}
+
+void reportModuleTested(const char* moduleName) { protocol::printOrLog("Module %s tested successfully.\n", moduleName); }
+
+int runModuleTestSuite() { return runTestSuite(MODULE_TEST_FILE); }
 
 }  // namespace varnholt::games

@@ -23,12 +23,7 @@ int main(int argc, char** argv) {
     return -1;
   }
   if (options.testSuiteFile != nullptr && games::runTestSuite(options.testSuiteFile) != 0) return -1;
-  if (options.bookFile != nullptr) {
-    games::BookFile book;
-    games::initBookIndex(book);
-    games::buildBookFromPgn(book, options.bookFile, games::BOOK_DEPTH_PLIES);
-    games::closeBookFiles(book);
-  }
+  if (options.bookFile != nullptr && games::runBookBuilder(options.bookFile) != 0) return -1;
   protocol::printOrLog("Main thread terminated.\n");
   return 0;
 }

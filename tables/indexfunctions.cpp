@@ -121,7 +121,8 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
     span = PAWNLESS_KING_PAIR_COUNT;
   }
 
-  // The opponent's other groups as digits.
+  // The opponent's other groups as digits. With pawns and two men on each side, an
+  // opponent with two groups has them placed and written from the lower class up.
   const bool reversed = plan.hasPawns && mover.menCount == 2 && opponent.menCount == 2;
   SideGroup placement[MAX_TB_MEN], digitOrder[MAX_TB_MEN];
   int groupCount;

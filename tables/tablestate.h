@@ -16,7 +16,7 @@ namespace varnholt::tables {
 
 extern std::unique_ptr<TableDecoderState> tableDecoder;
 
-// A spin lock: held for a cache hit's few hundred nanoseconds, or one block read.
+// A spin lock: held for a cache hit's few nanoseconds, or for one block read.
 class TablebaseLock {
  public:
   void lock() {

@@ -1,5 +1,4 @@
-// The mate search against a brute-force mate finder written here: plain recursion over
-// the legal moves, no table, no ordering, no pruning.
+// The mate search against the brute-force mate finder of tests/mate_oracle.h.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,6 +13,7 @@
 #include "search/hashtable.h"
 #include "search/matesearch.h"
 #include "tests/board_fixtures.h"
+#include "tests/mate_oracle.h"
 
 using namespace varnholt;
 using namespace varnholt::search;
@@ -33,51 +33,10 @@ std::unique_ptr<MateFixture> makeFixture(const char* fen) {
   return fixture;
 }
 
-// Does the side to move mate within `moves` moves?
-bool defenderLoses(SearchContext& context, int moves);
-bool attackerMates(SearchContext& context, int moves) {
-  MoveList list;
-  board::generateLegalMoveList(context, list);
-  for (int i = 0; i < list.listCount; ++i) {
-    board::makeMove(context, list.moveList[i]);
-    bool mates = defenderLoses(context, moves);
-    board::unmakeMove(context);
-    if (mates) return true;
-  }
-  return false;
-}
-// The defender to move after the attacker's move; `moves` counts that move.
-bool defenderLoses(SearchContext& context, int moves) {
-  MoveList list;
-  board::generateLegalMoveList(context, list);
-  if (list.listCount == 0) return !board::isSideToMoveNotInCheck(context.position);
-  if (moves == 1) return false;
-  for (int i = 0; i < list.listCount; ++i) {
-    board::makeMove(context, list.moveList[i]);
-    bool lost = attackerMates(context, moves - 1);
-    board::unmakeMove(context);
-    if (!lost) return false;
-  }
-  return true;
-}
-
 // Each winning first move with the length of its fastest mate, up to maxMoves.
 std::map<uint16_t, int> bruteForceWinners(const char* fen, int maxMoves) {
   auto fixture = makeFixture(fen);
-  SearchContext& context = fixture->context;
-  std::map<uint16_t, int> winners;
-  MoveList list;
-  board::generateLegalMoveList(context, list);
-  for (int i = 0; i < list.listCount; ++i) {
-    board::makeMove(context, list.moveList[i]);
-    for (int moves = 1; moves <= maxMoves; ++moves)
-      if (defenderLoses(context, moves)) {
-        winners[static_cast<uint16_t>(list.moveList[i])] = moves;
-        break;
-      }
-    board::unmakeMove(context);
-  }
-  return winners;
+  return varnholt::testing::findMatingFirstMoves(fixture->context, maxMoves);
 }
 
 struct MateCase {

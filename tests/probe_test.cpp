@@ -16,6 +16,7 @@
 #include "tables/registration.h"
 #include "tables/tablebase.h"
 #include "tests/board_fixtures.h"
+#include "tests/evaluation_fixtures.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -38,16 +39,11 @@ struct PlacedMan {
   int square;
 };
 
-// A FEN of the men; flipped swaps the colours and mirrors the ranks.
-std::string fenOf(const std::vector<PlacedMan>& men, bool whiteToMove, int enPassant, bool flipped) {
+// A FEN of the men.
+std::string fenOf(const std::vector<PlacedMan>& men, bool whiteToMove) {
   char board[64];
   std::fill(std::begin(board), std::end(board), '.');
-  for (const PlacedMan& man : men) {
-    int square = flipped ? man.square ^ 56 : man.square;
-    char letter = man.letter;
-    if (flipped) letter = static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
-    board[square] = letter;
-  }
+  for (const PlacedMan& man : men) board[man.square] = man.letter;
   std::string fen;
   for (int rank = 7; rank >= 0; --rank) {
     int empty = 0;
@@ -64,16 +60,7 @@ std::string fenOf(const std::vector<PlacedMan>& men, bool whiteToMove, int enPas
     if (empty > 0) fen += std::to_string(empty);
     if (rank > 0) fen += '/';
   }
-  bool white = whiteToMove != flipped;
-  fen += white ? " w - " : " b - ";
-  if (enPassant < 0) {
-    fen += "-";
-  } else {
-    int square = flipped ? enPassant ^ 56 : enPassant;
-    fen += static_cast<char>('a' + square % 8);
-    fen += static_cast<char>('1' + square / 8);
-  }
-  return fen + " 0 1";
+  return fen + (whiteToMove ? " w - - 0 1" : " b - - 0 1");
 }
 
 // Random legal placements of a table's men: White has the first side's men.
@@ -141,14 +128,13 @@ TEST_F(PlantedTables, AColourFlippedTwinReadsTheSameEntry) {
     if (std::string(name) == "kpkp") continue;
     int probed = 0;
     for (int tries = 0; probed < 300 && tries < 20000; ++tries) {
-      std::vector<PlacedMan> men = randomMen(name, random);
-      bool whiteToMove = (random() & 1) != 0;
-      Position position = varnholt::testing::readPosition(fenOf(men, whiteToMove, -1, false));
+      std::string fen = fenOf(randomMen(name, random), (random() & 1) != 0);
+      Position position = varnholt::testing::readPosition(fen);
       if (!board::isSearchablePosition(position)) continue;
       ++probed;
       int value = probeTablebase(position);
-      EXPECT_NE(value, TABLEBASE_NO_RESULT) << fenOf(men, whiteToMove, -1, false);
-      EXPECT_EQ(probe(fenOf(men, whiteToMove, -1, true)), value) << fenOf(men, whiteToMove, -1, false);
+      EXPECT_NE(value, TABLEBASE_NO_RESULT) << fen;
+      EXPECT_EQ(probeTablebase(varnholt::testing::colourFlipped(position)), value) << fen;
     }
     EXPECT_EQ(probed, 300) << name;
   }
@@ -200,7 +186,7 @@ TEST_F(TablebaseThreads, FourThreadsReadWhatOneThreadReads) {
   std::vector<std::string> fens;
   while (fens.size() < 2000) {
     const char* name = PLANTED[random() % std::size(PLANTED)];
-    std::string fen = fenOf(randomMen(name, random), (random() & 1) != 0, -1, false);
+    std::string fen = fenOf(randomMen(name, random), (random() & 1) != 0);
     if (board::isSearchablePosition(varnholt::testing::readPosition(fen))) fens.push_back(fen);
   }
   std::vector<Position> positions;

@@ -1,31 +1,11 @@
 // The real binary, run in a scratch directory: run modes, exit statuses, standard output
 // and the log file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "tests/scratch_dir.h"
-
-namespace {
-
-struct RunResult {
-  int status;
-  std::string output;
-};
-
-RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const std::string& input) {
-  writeWholeFile(dir.file("input.txt"), input);
-  std::string command = "cd '" + dir.path + "' && '" VARNHOLT_ENGINE_PATH "' " + arguments +
-                        " < input.txt > output.txt 2> errors.txt";
-  int raw = std::system(command.c_str());
-  RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(dir.file("output.txt"))};
-  return result;
-}
-
-}  // namespace
 
 TEST(Program, ProtocolModeEndsWithZeroAndTruncatesTheLog) {
   ScratchDir dir(false);

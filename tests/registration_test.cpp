@@ -271,6 +271,41 @@ TEST_F(Registration, BrokenFilesAreLoggedAndLeftOutWhileTheRestIsRegistered) {
   EXPECT_NE(output.find("### Unable to read " + directory + "/krk.nbb.emd - read error ###\n"), std::string::npos);
 }
 
+// A 16-bit table of 2.4 GB as a compressed file of a few megabytes: every block zeros
+// but two, one past byte 2^31 and the short last one.
+TEST_F(Registration, ACompressedSixteenBitTableReadsBackItsWords) {
+  const int id = tableId("kpppkp");
+  ASSERT_NE(tableDescriptors[id].flags & TABLE_16BIT, 0u);
+  const uint64_t entries = uint64_t(tableDescriptors[id].entryCount[0]);
+  const uint64_t farIndex = (uint64_t{1} << 30) + 12345;  // byte 2^31 + 24690
+  const uint64_t lastIndex = entries - 1;
+  const std::pair<uint64_t, int16_t> words[] = {{farIndex, -32000}, {lastIndex, 31000}};
+  varnholt::testing::TableEncoding encoding;
+  encoding.banner = banner_;
+  auto blockAt = [&](uint32_t block) {
+    uint64_t start = uint64_t{block} * 8192;
+    std::string bytes(std::min<uint64_t>(8192, entries * 2 - start), '\0');
+    for (const auto& [index, value] : words) {
+      if (index * 2 / 8192 != block) continue;
+      bytes[index * 2 - start] = static_cast<char>(value & 255);
+      bytes[index * 2 - start + 1] = static_cast<char>((value >> 8) & 255);
+    }
+    return bytes;
+  };
+  std::string directory = dir("wide");
+  writeWholeFile(directory + "/kpppkp.nbw.emd", varnholt::testing::encodeTableBlocks(entries * 2, blockAt, encoding).file);
+  int men = 0;
+  EXPECT_EQ(registerList(directory, &men), "");
+  EXPECT_EQ(men, 6);
+  ASSERT_NE(tableDescriptors[id].extentCompression[0][0], nullptr);
+  ASSERT_EQ(allocateTablebaseCache(1), 0);
+  for (const auto& [index, value] : words) {
+    EXPECT_EQ(readTablebaseValue(id, 0, index), value);
+    EXPECT_EQ(readTablebaseValue(id, 0, index - 1), 0);
+  }
+  EXPECT_EQ(readTablebaseValue(id, 0, 4096 * 1000 + 7), 0);
+}
+
 TEST_F(Registration, StoredValuesReadAsTheirRawValuesAndScores) {
   struct Case {
     int stored;

@@ -1,9 +1,18 @@
 #include "tests/scratch_dir.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
+
+RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const std::string& input) {
+  writeWholeFile(dir.file("input.txt"), input);
+  std::string command = "cd '" + dir.path + "' && '" VARNHOLT_ENGINE_PATH "' " + arguments +
+                        " < input.txt > output.txt 2> errors.txt";
+  int raw = std::system(command.c_str());
+  return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(dir.file("output.txt"))};
+}
 
 std::string readWholeFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

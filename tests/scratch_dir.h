@@ -29,6 +29,15 @@ struct ScratchDir {
   std::string file(const char* name) const { return path + "/" + name; }
 };
 
+struct RunResult {
+  int status;  // the exit status, or -1 when the program did not exit
+  std::string output;
+};
+
+// Runs the engine program in the directory with the arguments and input.txt as its
+// standard input; its standard output is the result's, standard error goes to errors.txt.
+RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const std::string& input);
+
 std::string readWholeFile(const std::string& name);
 void writeWholeFile(const std::string& name, const std::string& text);
 bool fileExists(const std::string& name);

@@ -1,6 +1,7 @@
 #include "tests/table_encoder.h"
 
 #include <algorithm>
+#include <map>
 #include <queue>
 #include <cstdio>
 #include <cstdlib>
@@ -201,41 +202,62 @@ BlockToken matchToken(int slot, uint32_t length) {
 }
 
 EncodedTable encodeTableFile(const std::string& image, const TableEncoding& encoding) {
+  const size_t blockSize = size_t{1} << encoding.log2BlockSize;
+  return encodeTableBlocks(
+      image.size(), [&](uint32_t block) { return image.substr(block * blockSize, blockSize); }, encoding);
+}
+
+EncodedTable encodeTableBlocks(uint64_t imageSize, const std::function<std::string(uint32_t)>& blockAt,
+                               const TableEncoding& encoding) {
   const uint32_t blockSize = 1u << encoding.log2BlockSize;
-  const uint32_t blockCount = static_cast<uint32_t>((image.size() + blockSize - 1) / blockSize);
-  std::vector<std::vector<BlockToken>> blockTokens(blockCount);
+  const uint32_t blockCount = static_cast<uint32_t>((imageSize + blockSize - 1) / blockSize);
+  // Blocks of equal content (and no edits) are tokenized and packed once.
+  std::map<std::string, uint32_t> kinds;
+  std::vector<std::string> kindPlain;
+  std::vector<std::vector<BlockToken>> kindTokens;
+  std::vector<uint32_t> blockKind(blockCount);
   std::vector<uint64_t> frequencies(1024, 0);
   for (uint32_t b = 0; b < blockCount; ++b) {
-    blockTokens[b] = tokenize(image.substr(size_t{b} * blockSize, blockSize), encoding);
-    if (encoding.editTokens) encoding.editTokens(b, blockTokens[b]);
-    for (const BlockToken& t : blockTokens[b]) ++frequencies[t.symbol];
+    std::string plain = blockAt(b);
+    std::string key = encoding.editTokens ? plain + std::to_string(b) : plain;
+    auto [entry, fresh] = kinds.emplace(key, static_cast<uint32_t>(kindPlain.size()));
+    if (fresh) {
+      kindTokens.push_back(tokenize(plain, encoding));
+      if (encoding.editTokens) encoding.editTokens(b, kindTokens.back());
+      kindPlain.push_back(std::move(plain));
+    }
+    blockKind[b] = entry->second;
+    for (const BlockToken& t : kindTokens[entry->second]) ++frequencies[t.symbol];
   }
   std::vector<int> lengths = huffmanLengths(frequencies);
   PrefixCode code = canonicalCode(lengths);
 
-  EncodedTable result{};
-  result.blockCount = blockCount;
-  result.longestCode = *std::max_element(lengths.begin(), lengths.end());
-  std::string blocks;
-  for (uint32_t b = 0; b < blockCount; ++b) {
-    std::string plain = image.substr(size_t{b} * blockSize, blockSize);
+  std::vector<std::string> kindStored;
+  for (size_t kind = 0; kind < kindPlain.size(); ++kind) {
     BitWriter writer;
-    for (const BlockToken& t : blockTokens[b]) {
+    for (const BlockToken& t : kindTokens[kind]) {
       putSymbol(writer, code, t.symbol);
       writer.put(t.extra, t.extraBits);
     }
     std::string packed = writer.take();
     if (packed.empty()) packed.push_back('\0');  // a stored length is at least 1
-    bool raw = packed.size() >= plain.size();
-    blocks += raw ? plain : packed;
-    result.storedLengths.push_back(static_cast<uint32_t>(raw ? plain.size() : packed.size()));
-    result.raw.push_back(raw);
+    kindStored.push_back(packed.size() >= kindPlain[kind].size() ? kindPlain[kind] : packed);
+  }
+  EncodedTable result{};
+  result.blockCount = blockCount;
+  result.longestCode = *std::max_element(lengths.begin(), lengths.end());
+  std::string blocks;
+  for (uint32_t b = 0; b < blockCount; ++b) {
+    const std::string& stored = kindStored[blockKind[b]];
+    blocks += stored;
+    result.storedLengths.push_back(static_cast<uint32_t>(stored.size()));
+    result.raw.push_back(stored == kindPlain[blockKind[b]]);
   }
 
   BitWriter table;
   const uint32_t mask = blockSize - 1;
   for (uint32_t length : result.storedLengths) table.put(length & mask, encoding.log2BlockSize);
-  uint32_t lastSize = static_cast<uint32_t>(image.size() - size_t{blockCount - 1} * blockSize);
+  uint32_t lastSize = static_cast<uint32_t>(imageSize - uint64_t{blockCount - 1} * blockSize);
   table.put(lastSize & mask, encoding.log2BlockSize);
   for (uint32_t distance : encoding.distances) table.put(distance, encoding.log2BlockSize);
   BitWriter codeLengths;

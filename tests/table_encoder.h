@@ -45,6 +45,9 @@ struct EncodedTable {
 };
 
 EncodedTable encodeTableFile(const std::string& image, const TableEncoding& encoding);
+// The same for an image given block by block (for images too large to hold).
+EncodedTable encodeTableBlocks(uint64_t imageSize, const std::function<std::string(uint32_t block)>& blockAt,
+                               const TableEncoding& encoding);
 
 // Bits, most significant first, as (value, count) pairs; the last byte padded with zeros.
 std::string packBits(const std::vector<std::pair<uint32_t, int>>& fields);

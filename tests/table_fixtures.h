@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "tables/catalogue.h"
 #include "tables/indexfunctions.h"
+#include "tables/probe.h"
 
 namespace varnholt::testing {
 
@@ -52,8 +53,8 @@ inline void listOfColor(const Position& position, Color color, tables::TbSquareL
   const int firstSlots[] = {tables::TB_PAWN_SLOT, tables::TB_KNIGHT_SLOT, tables::TB_BISHOP_SLOT,
                             tables::TB_ROOK_SLOT, tables::TB_QUEEN_SLOT};
   for (int k = 0; k < 5; ++k) {
-    Bitboard men = position.piecesOfType[kinds[k] | color];
-    for (int slot = firstSlots[k]; men != 0; ++slot) list[slot] = board::popHighestSquare(&men);
+    int count;
+    tables::listPieceSquares(position.piecesOfType[kinds[k] | color], count, list + firstSlots[k]);
   }
   list[tables::TB_KING_SLOT] = position.kingSquare[color];
 }
