@@ -99,8 +99,18 @@ inline int highestSquare(Bitboard set) { return set == 0 ? -1 : 63 - std::countl
 inline int lowestSquare(Bitboard set) { return set == 0 ? -1 : std::countr_zero(set); }
 inline int testBit(Bitboard set, Square square) { return static_cast<int>((set >> square) & 1); }
 // Without a population-count instruction in the portable baseline, std::popcount is a
-// library call; the same count in a few inline word operations is much cheaper.
+// library call; the same count in a few inline word operations is much cheaper. A
+// 32-bit build counts the two halves in its own word size.
 inline int countBits(Bitboard set) {
+  if constexpr (sizeof(void*) < sizeof(Bitboard)) {
+    auto countHalf = [](uint32_t half) {
+      half -= (half >> 1) & 0x55555555u;
+      half = (half & 0x33333333u) + ((half >> 2) & 0x33333333u);
+      half = (half + (half >> 4)) & 0x0F0F0F0Fu;
+      return static_cast<int>((half * 0x01010101u) >> 24);
+    };
+    return countHalf(static_cast<uint32_t>(set)) + countHalf(static_cast<uint32_t>(set >> 32));
+  }
   set -= (set >> 1) & 0x5555555555555555ull;
   set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
   set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
