@@ -57,11 +57,26 @@ configure_and_build() {  # directory, cmake arguments...
   cmake --build "$dir" -j "$jobs"
 }
 
+# A Release build guided by a profile: an instrumented bench, built in DIR/profile, runs
+# the bench positions; then DIR is built with that profile. Identical results, faster code.
+build_with_profile() {  # directory, target or "all", cmake arguments...
+  local dir=$1 target=$2; shift 2
+  local data
+  data="$(pwd)/$dir/profile/data"
+  cmake -S . -B "$dir/profile" -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_TESTS=OFF "${banner[@]}" \
+    -DVARNHOLT_PROFILE=generate -DVARNHOLT_PROFILE_DIR="$data" "$@" >/dev/null
+  cmake --build "$dir/profile" --target varnholt-bench -j "$jobs"
+  rm -rf "$data"
+  "$dir"/profile/bench/varnholt-bench* >/dev/null  # varnholt-bench32 in the i386 build
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${banner[@]}" \
+    -DVARNHOLT_PROFILE=use -DVARNHOLT_PROFILE_DIR="$data" "$@" >/dev/null
+  cmake --build "$dir" --target "$target" -j "$jobs"
+}
+
 if [ "$mode" = run ]; then
   # Only the engine, and its build output only when the build fails.
   log=$(mktemp /tmp/varnholt-build.XXXXXX)
-  if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_TESTS=OFF &&
-         cmake --build build --target varnholt -j "$jobs"; } >"$log" 2>&1; then
+  if ! build_with_profile build varnholt -DVARNHOLT_TESTS=OFF >"$log" 2>&1; then
     cat "$log"; rm -f "$log"; exit 1
   fi
   rm -f "$log"
@@ -69,8 +84,8 @@ if [ "$mode" = run ]; then
   exec build/varnholt 1>&3 3>&-
 fi
 
-configure_and_build build -DCMAKE_BUILD_TYPE=Release
-configure_and_build build/i386 -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_I386=ON
+build_with_profile build all -DVARNHOLT_TESTS=ON
+build_with_profile build/i386 all -DVARNHOLT_TESTS=ON -DVARNHOLT_I386=ON
 # The programs and the measuring programs of both builds stand side by side in build/.
 for program in build/i386/varnholt32 build/i386/bench/varnholt-* build/bench/varnholt-*; do
   [ -f "$program" ] && [ -x "$program" ] && cp "$program" build/

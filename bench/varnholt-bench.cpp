@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/largepages.h"
 #include "evaluation/records.h"
 #include "protocol/startup.h"
 #include "search/context.h"
@@ -153,6 +154,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (benchIterations < 1) benchIterations = 1;
+  // As the thread slots' caches are.
+  board::adviseLargePages(pawnCache, sizeof pawnCache);
+  board::adviseLargePages(shelterCache, sizeof shelterCache);
   varnholt::protocol::initAllModules();
 
   uint64_t totalNodes = 0;

@@ -71,7 +71,7 @@ extern Bitboard filesRightOf[64];
 extern Bitboard ranksBehind[2][64];
 extern Bitboard ranksAhead[2][64];
 extern SquareList squareLists[4][65536];
-extern RookMagic rookMagics[64];
+extern RookMagic rookMagics[64];  // starts on a large page (board/largepages.h)
 extern BishopMagic bishopMagics[64];
 
 // Start-up: the distance tables, castlingRightsOfColor and historyPieceOffset.
@@ -116,6 +116,14 @@ inline int countBits(Bitboard set) {
   set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int>((set * 0x0101010101010101ull) >> 56);
 }
+
+// The hottest counting functions also get a body for processors with a population-count
+// instruction, chosen once when the program loads; other processors run the portable one.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#define VARNHOLT_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
+#else
+#define VARNHOLT_POPCOUNT_CLONES
+#endif
 
 // The same answers through the 16-bit tables, as the design describes them; the tests
 // compare both.

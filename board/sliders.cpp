@@ -1,10 +1,13 @@
 // Magic slider tables: for every square and every subset of its relevant mask, the
 // ray-walk attack set stored at the subset's magic index.
 #include "board/bitboard.h"
+#include "board/largepages.h"
 
 namespace varnholt::board {
 
-RookMagic rookMagics[64];
+// The rook table, 2 MB read at random, starts on a large page so that all but its last
+// 4% can lie in one; the bishop table is small enough for ordinary pages.
+alignas(LARGE_PAGE_BYTES) RookMagic rookMagics[64];
 BishopMagic bishopMagics[64];
 
 namespace {
@@ -57,6 +60,7 @@ void fillMagicRecord(MagicRecord<TableSize>& record, Square square, uint64_t mul
 }  // namespace
 
 void buildSliderTables() {
+  adviseLargePages(rookMagics, sizeof rookMagics);
   for (int square = 0; square < 64; ++square) {
     fillMagicRecord(rookMagics[square], square, rookMagicMultipliers[square], ROOK_MAGIC_SHIFT, rookDirections);
     fillMagicRecord(bishopMagics[square], square, bishopMagicMultipliers[square], BISHOP_MAGIC_SHIFT,

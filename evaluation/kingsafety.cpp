@@ -128,7 +128,7 @@ int getKingShelterValue(const Position& position, Color color, ShelterHashEntry*
 }
 
 template <Color Us>
-int evaluateKingSafety(const Position& position, EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES int evaluateKingSafety(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
   const int shelter = cachedShelterOf<Us>(position, info.shelterCache);
   const Square king = position.kingSquare[Us];

@@ -226,7 +226,7 @@ void evaluatePawnStructure(const Position& position, EvalInfo& info) {
   info.pawnEntry.score += pawnStructureOf<WHITE>(position, info) - pawnStructureOf<BLACK>(position, info);
 }
 
-void evaluatePassedPawns(const Position& position, EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES void evaluatePassedPawns(const Position& position, EvalInfo& info) {
   evaluatePassersOf<WHITE>(position, info);
   evaluatePassersOf<BLACK>(position, info);
 }

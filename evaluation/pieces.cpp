@@ -374,7 +374,7 @@ void initMobilityTables() {
   }
 }
 
-void evaluatePieces(const Position& position, EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES void evaluatePieces(const Position& position, EvalInfo& info) {
   evaluatePiecesOf<WHITE>(position, info);
   evaluatePiecesOf<BLACK>(position, info);
   for (Color color = 0; color < 2; ++color)

@@ -202,6 +202,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
       nullDepth = depth - NULL_MOVE_DEEP_REDUCTION;
     if (depth >= NULL_MOVE_SCALED_DEPTH) nullDepth -= 2 * (depth / 8);
     makeMoveBySide(context, NULL_MOVE);
+    prefetchHashWindow(*context.hashTable, position.hashValue);
     record.givesCheck = 0;
     int value = -searchAlphaBeta(context, -beta, -beta + 1, ply + 1, nullDepth, false, false, &childPv, NO_MOVE);
     unmakeMove(context);
@@ -260,6 +261,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
       continue;
 
     if (!makeMoveIfLegal(context, move)) continue;
+    prefetchHashWindow(*context.hashTable, position.hashValue);
     bool givesCheck = !isSideToMoveNotInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "board/largepages.h"
 #include "protocol/log.h"
 
 namespace varnholt::search {
@@ -87,6 +88,25 @@ void clearAllEntries(HashEntry* entries, uint64_t count) {
   }
 }
 
+// A table of at least one large page starts on one, so that all of it can be held in
+// large pages.
+std::align_val_t entryAlignment(uint64_t entryCount) {
+  return std::align_val_t{entryCount * sizeof(HashEntry) >= board::LARGE_PAGE_BYTES ? board::LARGE_PAGE_BYTES
+                                                                                   : alignof(HashEntry)};
+}
+
+HashEntry* allocateEntries(uint64_t entryCount) {
+  const size_t bytes = static_cast<size_t>(entryCount) * sizeof(HashEntry);
+  void* memory = ::operator new[](bytes, entryAlignment(entryCount), std::nothrow);
+  if (memory == nullptr) return nullptr;
+  board::adviseLargePages(memory, bytes);
+  return static_cast<HashEntry*>(memory);
+}
+
+void freeEntries(HashEntry* entries, uint64_t entryCount) {
+  if (entries != nullptr) ::operator delete[](entries, entryAlignment(entryCount));
+}
+
 }  // namespace
 
 void initHashTable(HashTable& table) {
@@ -112,13 +132,13 @@ int setHashTableSize(HashTable& table, int sizeLog2) {
   // allocating a wrapped-around size.
   HashEntry* entries = nullptr;
   if (entryCount <= static_cast<uint64_t>(PTRDIFF_MAX) / sizeof(HashEntry)) {
-    entries = new (std::nothrow) HashEntry[static_cast<size_t>(entryCount)];
+    entries = allocateEntries(entryCount);
   }
   if (entries == nullptr) {
     protocol::printOrLog("### Not enough memory for a hash table of %" PRIu64 " entries. ###\n", entryCount);
     return -1;
   }
-  delete[] table.entries;
+  freeEntries(table.entries, table.entryCount);
   table.entries = entries;
   table.entryCount = entryCount;
   table.mask = (uint64_t{1} << sizeLog2) - 1;

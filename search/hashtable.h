@@ -76,6 +76,13 @@ int hashSizeLog2ForMb(uint32_t megabytes);
 // *data; null when none does. The node search keeps the entry to read its value again.
 HashEntry* probeHashTable(HashTable& table, uint64_t key, uint64_t* data);
 void storeHashEntry(HashTable& table, uint64_t key, int value, int depth, Move move, int bound);
+// Asks for the key's window well before its probe, which would otherwise wait for
+// memory; the four entries span two cache lines unless they start on one.
+inline void prefetchHashWindow(const HashTable& table, uint64_t key) {
+  const HashEntry* window = table.entries + (key & table.mask);
+  __builtin_prefetch(window);
+  __builtin_prefetch(window + 3);
+}
 
 constexpr inline int scoreToHash(int value, int ply) {
   return value >= MATE_THRESHOLD ? value + ply : value <= -MATE_THRESHOLD ? value - ply : value;

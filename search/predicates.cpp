@@ -64,7 +64,7 @@ int isPassedPawnSquare(const Position& position, Square square, Color color) {
   return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
 }
 
-int countUnpinnedPieceMoves(const Position& position, Color color) {
+VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, Color color) {
   Color enemy = otherColor(color);
   Bitboard own = position.piecesOfColor[color];
   Bitboard movers = own & ~position.piecesOfType[PAWN | color] & ~position.piecesOfType[KING | color] &

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "board/largepages.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "evaluation/records.h"
@@ -74,6 +75,8 @@ void prepareSlot(int i, const SearchJob& job) {
 }  // namespace
 
 void initCoordinationModule() {
+  board::adviseLargePages(pawnCaches, sizeof pawnCaches);
+  board::adviseLargePages(shelterCaches, sizeof shelterCaches);
   prepareHashTable(sharedHashTable, SHARED_TABLE_SIZE_LOG2);
   for (SearchContext& slot : threadSlots) storeRelaxed(slot.state, STATE_FINISHED);
 }

@@ -201,7 +201,7 @@ uint32_t enumerate(const TbEnumerationKind& kind, int k1, const int32_t men[], i
     const uint32_t firstKingTaken = rank[k1] != NO_SQUARE_RANK ? 1 : 0;
     const uint32_t free = allowedSquareCount[manClass][k2] - firstKingTaken;
     const int size = kind.groupSize[group];
-    uint32_t ordinal[MAX_KIND_MEN];
+    uint32_t ordinal[MAX_KIND_MEN] = {};
     for (int i = 0; i < size; ++i) {
       int square = (men[kind.groupFirstMan[group] + i] ^ flip) & 63;
       ordinal[i] = rank[square] - (firstKingTaken & static_cast<uint32_t>(k1 < square));
