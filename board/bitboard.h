@@ -119,7 +119,9 @@ inline int countBits(Bitboard set) {
 
 // The hottest counting functions also get a body for processors with a population-count
 // instruction, chosen once when the program loads; other processors run the portable one.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+// Not under ThreadSanitizer, whose runtime is not ready when the loader makes that choice.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && \
+    !defined(__SANITIZE_THREAD__)
 #define VARNHOLT_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
 #else
 #define VARNHOLT_POPCOUNT_CLONES
