@@ -115,6 +115,11 @@ void initHashTable(HashTable& table) {
   table.writtenThisSearch = 0;
 }
 
+void releaseHashTable(HashTable& table) {
+  freeEntries(table.entries, table.entryCount);
+  initHashTable(table);
+}
+
 int hashSizeLog2ForMb(uint32_t megabytes) {
   if (megabytes == 0) return 0;
   int log2 = 0;

@@ -65,6 +65,8 @@ void prepareHashTable(HashTable& table, int sizeLog2);
 int setHashTableSize(HashTable& table, int sizeLog2);
 // Empties every entry, age 0; a large table is cleared by several threads at once.
 void resetHashTable(HashTable& table);
+// Frees the array of a table the caller owns and leaves it as initHashTable does.
+void releaseHashTable(HashTable& table);
 void initDefaultHashTable();
 // Resizes the shared table to the largest power of two of megabytes not above the
 // request, and resets it. Returns 0, or -1 when the old table was kept.

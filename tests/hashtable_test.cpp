@@ -25,7 +25,7 @@ struct SmallTable : ::testing::Test {
     ASSERT_EQ(setHashTableSize(table, SMALL_LOG2), 0);
     resetHashTable(table);
   }
-  void TearDown() override { delete[] table.entries; }
+  void TearDown() override { releaseHashTable(table); }
 
   // A key whose window starts at index; high bits tell keys apart.
   static uint64_t keyAt(uint64_t index, uint64_t tag) { return tag << 32 | index; }

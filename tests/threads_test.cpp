@@ -190,5 +190,5 @@ TEST_F(SearchThreads, LargeTableIsClearedWhole) {
   for (uint64_t i = 0; i < table.entryCount; ++i)
     notEmpty += table.entries[i].checkWord != 0 || table.entries[i].data != EMPTY_HASH_DATA;
   EXPECT_EQ(notEmpty, 0u);
-  delete[] table.entries;
+  releaseHashTable(table);
 }
