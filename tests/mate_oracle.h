@@ -16,8 +16,9 @@ namespace varnholt::testing {
 
 inline bool defenderLoses(SearchContext& context, int moves);
 
-// Does the side to move mate within `moves` moves?
+// Does the side to move mate within `moves` moves? Never within none.
 inline bool attackerMates(SearchContext& context, int moves) {
+  if (moves <= 0) return false;
   MoveList list;
   board::generateLegalMoveList(context, list);
   for (int i = 0; i < list.listCount; ++i) {

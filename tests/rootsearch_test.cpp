@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "search/search.h"
 #include "search_fixtures.h"
+#include "tests/mate_oracle.h"
 
 namespace {
 
@@ -29,15 +30,15 @@ TEST(RootSearch, FindsForcedMatesWithMateScores) {
   };
   for (const MateCase& c : cases) {
     auto context = makeSearchContext(c.fen);
-    ASSERT_TRUE(matesWithin(*context, c.moves)) << c.fen;
-    ASSERT_FALSE(matesWithin(*context, c.moves - 1)) << c.fen;
+    ASSERT_TRUE(attackerMates(*context, c.moves)) << c.fen;
+    ASSERT_FALSE(attackerMates(*context, c.moves - 1)) << c.fen;
 
     uint32_t result = searchIterations(*context, 2 * c.moves + 4);
     EXPECT_EQ(valueOf(result), MATE_VALUE - (2 * c.moves - 1)) << c.fen;
     EXPECT_EQ(context->bestMove, result);
     // The move found mates as quickly as the solver says.
     board::makeMove(*context, result & 0xFFFFu);
-    EXPECT_TRUE(isMatedWithin(*context, c.moves - 1)) << c.fen;
+    EXPECT_TRUE(defenderLoses(*context, c.moves)) << c.fen;
     board::unmakeMove(*context);
     // Mate within the iteration's reach ends the search before the receiver stops it.
     EXPECT_LT(context->iteration, 2 * c.moves + 4) << c.fen;

@@ -1,14 +1,12 @@
 // Shared by the search tests: a context set up from FEN with caches of its own, an
-// event receiver that stops the root driver when a chosen iteration starts, and a
-// brute-force mate solver over legal moves.
+// event receiver that stops the root driver when a chosen iteration starts, and the
+// legal moves of a context.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "board/attacks.h"
-#include "board/makemove.h"
 #include "board/movelist.h"
 #include "board/movepicker.h"
 #include "evaluation/records.h"
@@ -65,35 +63,6 @@ inline uint32_t searchIterations(SearchContext& context, int iterations) {
 inline int legalMoves(SearchContext& context, MoveList& list) {
   board::generateLegalMoveList(context, list);
   return list.listCount;
-}
-
-inline bool isMatedWithin(SearchContext& context, int moves);
-
-// 1 when the side to move can mate in at most `moves` moves.
-inline bool matesWithin(SearchContext& context, int moves) {
-  if (moves == 0) return false;
-  MoveList list;
-  legalMoves(context, list);
-  for (int i = 0; i < list.listCount; ++i) {
-    board::makeMove(context, list.moveList[i]);
-    bool mates = isMatedWithin(context, moves - 1);
-    board::unmakeMove(context);
-    if (mates) return true;
-  }
-  return false;
-}
-
-// 1 when the side to move is mated now or cannot avoid mate within `moves` moves.
-inline bool isMatedWithin(SearchContext& context, int moves) {
-  MoveList list;
-  if (legalMoves(context, list) == 0) return !board::isSideToMoveNotInCheck(context.position);
-  for (int i = 0; i < list.listCount; ++i) {
-    board::makeMove(context, list.moveList[i]);
-    bool mated = matesWithin(context, moves);
-    board::unmakeMove(context);
-    if (!mated) return false;
-  }
-  return true;
 }
 
 }  // namespace varnholt::testing
