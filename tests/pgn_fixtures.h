@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <memory>
@@ -54,18 +53,10 @@ inline GamePointer parseGameText(const std::string& text, int* result = nullptr)
 // The movetext alone, from the start position.
 inline GamePointer parseMoves(const std::string& movetext) { return parseGameText("[Event \"x\"]\n\n" + movetext); }
 
-struct ProgramRun {
-  int status;  // -1 when it died of a signal
-  std::string output;
-};
-
 // The round-trip program on file, with an empty standard input; a run that hangs ends
 // after a generous time with status 124.
-inline ProgramRun runPgnProgram(const ScratchDir& dir, const std::string& file) {
-  std::string command = "cd '" + dir.path + "' && timeout 300 '" VARNHOLT_PGN_PATH "' '" + file +
-                        "' < /dev/null > output.txt 2> errors.txt";
-  int raw = std::system(command.c_str());
-  return ProgramRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(dir.file("output.txt"))};
+inline RunResult runPgnProgram(const ScratchDir& dir, const std::string& file) {
+  return runInDirectory(dir, "timeout 300 '" VARNHOLT_PGN_PATH "' '" + file + "' < /dev/null");
 }
 
 inline std::string pgnData(const std::string& name) { return std::string(VARNHOLT_TEST_DATA) + "/pgn/" + name; }

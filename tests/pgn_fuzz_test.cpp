@@ -96,7 +96,7 @@ TEST(PgnFuzz, MutatedTextsReadOrHaltAndNeverCrash) {
   for (int i = 0; i < cases; i++) {
     std::string text = mutate(seeds[random.below(seeds.size())], seeds, random);
     writeWholeFile(dir.file("case.pgn"), text);
-    testing::ProgramRun run = testing::runPgnProgram(dir, "case.pgn");
+    RunResult run = testing::runPgnProgram(dir, "case.pgn");
     size_t lastLine = run.output.size() < 2 ? 0 : run.output.rfind('\n', run.output.size() - 2) + 1;
     bool clean = run.status == 0 && run.output.compare(lastLine, 6, "games ") == 0 && run.output.back() == '\n';
     bool halt = run.status == 255 && run.output.ends_with("Program halted. Hit RETURN to continue.");

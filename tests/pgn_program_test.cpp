@@ -16,7 +16,6 @@
 namespace varnholt::games {
 namespace {
 
-using testing::ProgramRun;
 using testing::runPgnProgram;
 
 const char* const FIRST_GAME = "[Event \"first\"]\n[White \"W\"]\n\n1. e4 e5 *\n\n";
@@ -44,7 +43,7 @@ TEST(PgnProgram, AnIllegalMoveHaltsNamingTheFileGameAndMove) {
   for (const HaltCase& test : cases) {
     SCOPED_TRACE(test.what);
     writeWholeFile(dir.file("halt.pgn"), std::string(FIRST_GAME) + "[Event \"second\"]\n\n" + test.movetext + "\n");
-    ProgramRun run = runPgnProgram(dir, "halt.pgn");
+    RunResult run = runPgnProgram(dir, "halt.pgn");
     EXPECT_EQ(run.status, 255);
     EXPECT_TRUE(contains(run.output, "[Event \"first\"]\n[White \"W\"]\n\n1. e4 e5\n\n")) << run.output;
     EXPECT_TRUE(contains(run.output, test.message)) << run.output.substr(0, 2000);
@@ -95,7 +94,7 @@ TEST(PgnProgram, RefusedGamesAreSkippedWithAMessage) {
   std::string broken = "[Event \"fen\"]\n[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. Kd2 *\n\n";
   ScratchDir dir(false);
   writeWholeFile(dir.file("refused.pgn"), std::string(FIRST_GAME) + deep + "\n\n" + broken + FIRST_GAME);
-  ProgramRun run = runPgnProgram(dir, "refused.pgn");
+  RunResult run = runPgnProgram(dir, "refused.pgn");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(contains(run.output, "### Game 2 of refused.pgn skipped: its variations nest too deep ###\n")) << run.output;
   EXPECT_TRUE(contains(run.output, "### Game 3 of refused.pgn skipped: its FEN is not a position the engine can play ###\n"))
@@ -154,7 +153,7 @@ TEST(PgnProgram, CornerCaseCollectionsReadOrHalt) {
   for (const FileCase& test : cases) {
     SCOPED_TRACE(test.file);
     std::string path = testing::pgnData(test.file);
-    ProgramRun run = runPgnProgram(dir, path);
+    RunResult run = runPgnProgram(dir, path);
     ASSERT_EQ(run.status, test.status) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
     if (test.status == 0) {
       EXPECT_TRUE(run.output.ends_with("games " + std::to_string(test.count) + "\n"));

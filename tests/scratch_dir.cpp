@@ -6,12 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+RunResult runInDirectory(const ScratchDir& dir, const std::string& command) {
+  std::string line = "cd '" + dir.path + "' && " + command + " > output.txt 2> errors.txt";
+  int raw = std::system(line.c_str());
+  return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(dir.file("output.txt"))};
+}
+
 RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const std::string& input) {
   writeWholeFile(dir.file("input.txt"), input);
-  std::string command = "cd '" + dir.path + "' && '" VARNHOLT_ENGINE_PATH "' " + arguments +
-                        " < input.txt > output.txt 2> errors.txt";
-  int raw = std::system(command.c_str());
-  return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(dir.file("output.txt"))};
+  return runInDirectory(dir, "'" VARNHOLT_ENGINE_PATH "' " + arguments + " < input.txt");
 }
 
 std::string readWholeFile(const std::string& name) {

@@ -34,8 +34,10 @@ struct RunResult {
   std::string output;
 };
 
-// Runs the engine program in the directory with the arguments and input.txt as its
-// standard input; its standard output is the result's, standard error goes to errors.txt.
+// Runs the shell command (program, arguments and input redirection) in the directory;
+// its standard output is the result's, standard error goes to errors.txt.
+RunResult runInDirectory(const ScratchDir& dir, const std::string& command);
+// The engine program with the arguments and input.txt as its standard input.
 RunResult runEngine(const ScratchDir& dir, const std::string& arguments, const std::string& input);
 
 std::string readWholeFile(const std::string& name);
