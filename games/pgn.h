@@ -1,7 +1,7 @@
 // The game record's PGN side: the file index and the reader with its SAN parser
 // (games/pgnindex.cpp, pgnreader.cpp, san.cpp), and the writer with its SAN formatter
-// (pgnwriter.cpp, san.cpp). initPgnModule fills sanPieceLetter once at start-up; all of
-// it runs on the main thread. Texts handed out here are heap texts the caller frees.
+// (pgnwriter.cpp, san.cpp). It has no tables of its own (initPgnModule has nothing to
+// fill); all of it runs on the main thread. Texts handed out here are heap texts the caller frees.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +50,6 @@ constexpr int SCAN_AFTER_LINE_END = 1;
 constexpr int SCAN_AFTER_BLANK_LINE = 2;
 constexpr int SCAN_IN_COMMENT = 3;
 constexpr int SCAN_FAILED = -1;  // the index could not grow
-
-// Written only by initPgnModule; indexed by piece code, upper case for both colours.
-extern char sanPieceLetter[16];
 
 int initPgnModule();
 

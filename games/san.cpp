@@ -7,23 +7,16 @@
 #include "board/bitboard.h"
 #include "board/makemove.h"
 #include "board/move.h"
-#include "board/movelist.h"
-#include "board/movepicker.h"
 #include "games/pgn.h"
 #include "protocol/text.h"
 #include "protocol/ucitext.h"
+#include "search/matesearch.h"
 
 namespace varnholt::games {
-
-char sanPieceLetter[16];
 
 namespace {
 
 constexpr int PAWN_STEP[2] = {8, -8};  // one rank forward, by colour
-
-// The mate test only counts the replies, so their order needs no history: a table of
-// zeros serves every caller, whatever history its context carries.
-uint16_t zeroHistoryTable[HISTORY_TABLE_SIZE];
 
 // The square of a file letter and a rank digit, or NO_SQUARE.
 Square parseSquareName(char file, char rank) {
@@ -49,11 +42,8 @@ PieceCode pieceKindOfLetter(char letter) {
 
 }  // namespace
 
-int initPgnModule() {
-  const char* letters = "KKRRNNBBPPQQ";
-  for (int piece = 0; piece < 16; piece++) sanPieceLetter[piece] = piece >= WHITE_KING ? letters[piece - WHITE_KING] : '\0';
-  return 0;
-}
+// The letters are the text module's, filled before this one.
+int initPgnModule() { return 0; }
 
 Move parseSanMove(const char* san, const Position& position) {
   char token[SAN_TOKEN_LENGTH + 1];
@@ -176,14 +166,7 @@ void formatMoveSan(SearchContext& context, Move move, char* out) {
 
   const char* suffix = "";
   board::makeMove(context, move);
-  if (!board::isSideToMoveNotInCheck(context.position)) {
-    uint16_t* history = context.historyTable;
-    context.historyTable = zeroHistoryTable;
-    MoveList replies;
-    board::generateLegalMoveList(context, replies);
-    context.historyTable = history;
-    suffix = replies.listCount == 0 ? "#" : "+";
-  }
+  if (!board::isSideToMoveNotInCheck(context.position)) suffix = search::hasLegalReply(context.position) ? "+" : "#";
   board::unmakeMove(context);
 
   char letter[2] = {'\0', '\0'};
@@ -199,13 +182,13 @@ void formatMoveSan(SearchContext& context, Move move, char* out) {
     }
     if (promotion != 0) {
       promotionText[0] = '=';
-      promotionText[1] = sanPieceLetter[promotion];
+      promotionText[1] = protocol::upperPieceLetter[promotion];
       promotionText[2] = '\0';
     }
   } else if (kindOf(piece) == KING && board::kingDistance[from][to] > 1) {
     targetText = fileOf(to) == fileOf(G1) ? "O-O" : "O-O-O";
   } else {
-    letter[0] = sanPieceLetter[piece];
+    letter[0] = protocol::upperPieceLetter[kindOf(piece)];
     if (position.board[to] != NO_PIECE) capture = "x";
     int ambiguity = getSanAmbiguity(context, move);
     if (ambiguity & 1) {
