@@ -49,7 +49,6 @@ char* getPvAsSan(const SearchContext& context) {
   resetGame(game);
   setGameFromPv(context, game);
   char* text = movetextToText(game.first, "");
-  protocol::trimString(text);
   clearGame(game);
   return text;
 }
