@@ -133,9 +133,10 @@ VARNHOLT_POPCOUNT_CLONES int evaluateKingSafety(const Position& position, EvalIn
   const int shelter = cachedShelterOf<Us>(position, info.shelterCache);
   const Square king = position.kingSquare[Us];
   const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
+  if (!info.kingSafetyActive[Us] || info.kingAttackHits[Them] == 0) return shelter + attackWeight[0];
   const int storm = countBits(enemyPawns & kingAttackInfo[king][Them] & ~shiftForward<Us>(setMask[king]));
   const int attackers = packedEndgameValue(info.kingAttack[Them]) + storm / 2;
-  if (!info.kingSafetyActive[Us] || attackers < 2 || info.kingAttackHits[Them] == 0) return shelter + attackWeight[0];
+  if (attackers < 2) return shelter + attackWeight[0];
 
   const Bitboard around = pieceAttacks[KING][king];
   const Bitboard defended = info.allAttacks[Us] | info.queenAttacks[Us];

@@ -150,6 +150,7 @@ PackedScore pawnStructureOf(const Position& position, const EvalInfo& info) {
 template <Color Us>
 void evaluatePassersOf(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
+  if (info.pawnEntry.passedPawns[Us] == 0) return;
   const Bitboard ownMen = position.piecesOfColor[Us], enemyMen = position.piecesOfColor[Them];
   const Square ownKing = position.kingSquare[Us], enemyKing = position.kingSquare[Them];
   const int enemyPieces = position.numberOfPieces[Them] - position.numberOfPawns[Them];  // king included
