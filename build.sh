@@ -63,8 +63,9 @@ build_with_profile() {  # directory, target or "all", cmake arguments...
   local dir=$1 target=$2; shift 2
   local data
   data="$(pwd)/$dir/profile/data"
-  cmake -S . -B "$dir/profile" -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_TESTS=OFF "${banner[@]}" \
-    -DVARNHOLT_PROFILE=generate -DVARNHOLT_PROFILE_DIR="$data" "$@" >/dev/null
+  # The tests stay off in the training build, whatever the caller asks of the real one.
+  cmake -S . -B "$dir/profile" -DCMAKE_BUILD_TYPE=Release "${banner[@]}" \
+    -DVARNHOLT_PROFILE=generate -DVARNHOLT_PROFILE_DIR="$data" "$@" -DVARNHOLT_TESTS=OFF >/dev/null
   cmake --build "$dir/profile" --target varnholt-bench -j "$jobs"
   rm -rf "$data"
   "$dir"/profile/bench/varnholt-bench* >/dev/null  # varnholt-bench32 in the i386 build

@@ -1,11 +1,11 @@
 // varnholt-tablegen DIR NAME...: solves endgame tables of three and four men by
 // retrograde analysis and writes them as plain table files, for the tests. The last
 // line says how many positions of each table got a value.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/stopwatch.h"
 #include "board/bitboard.h"
 #include "tables/indexfunctions.h"
 #include "tools/tablegen/tablefile.h"
@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
   std::string summary;
   bool ok = true;
   for (int arg = 2; arg < argc; ++arg) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Stopwatch::now();
     tablegen::TableFileReport report;
     const bool written = tablegen::writeTableFiles(set, directory, argv[arg], report);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::secondsSince(start);
     std::printf("%s: %s in %.1f s\n", argv[arg], written ? "written" : "FAILED", seconds);
     std::fflush(stdout);
     ok = ok && written;

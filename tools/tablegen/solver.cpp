@@ -308,25 +308,4 @@ const SolvedTable& solveMaterial(TableSet& set, const Material& material) {
   return *(set.tables[name] = std::move(table));
 }
 
-int8_t lookUpCode(TableSet& set, const Material& material, const Board& board) {
-  if (material.count <= 2) return DRAW_CODE;
-  const bool swap = needsColourSwap(material);
-  const Material target = swap ? swappedColours(material) : material;
-  const SolvedTable& table = solveMaterial(set, target);
-  Board mapped;
-  bool used[MAX_MEN] = {};
-  for (int man = 0; man < material.count; ++man) {
-    const Color color = static_cast<Color>(material.men[man].color ^ (swap ? 1 : 0));
-    for (int slot = 0; slot < target.count; ++slot)
-      if (!used[slot] && target.men[slot].color == color && target.men[slot].kind == material.men[man].kind) {
-        used[slot] = true;
-        mapped.square[slot] = swap ? board.square[man] ^ 56 : board.square[man];
-        break;
-      }
-  }
-  mapped.toMove = swap ? otherColor(board.toMove) : board.toMove;
-  mapped.enPassant = board.enPassant;
-  return table.code[canonicalState(table, mapped)];
-}
-
 }  // namespace varnholt::tablegen

@@ -77,8 +77,4 @@ inline uint64_t canonicalState(const SolvedTable& table, const Board& board) {
 // The board of a state (-1 squares for a state outside the space are not produced).
 Board boardOfState(const SolvedTable& table, uint64_t state);
 
-// The code of a position of any material, its colours swapped as its table needs; bare
-// kings are a draw.
-int8_t lookUpCode(TableSet& set, const Material& material, const Board& board);
-
 }  // namespace varnholt::tablegen

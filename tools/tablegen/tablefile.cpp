@@ -60,7 +60,7 @@ bool writeTableFiles(TableSet& set, const std::string& directory, const char* na
   const tables::TableDescriptor& descriptor = tables::tableDescriptors[id];
   const SolvedTable& table = solveMaterial(set, material);
   if (set.failed) return false;
-  const bool pawns = hasPawns(material);
+  const bool pawns = table.pawns;
   const int sides = (descriptor.flags & tables::TABLE_SYMMETRIC) != 0 ? 1 : 2;
   for (int side = 0; side < sides; ++side) {
     std::vector<int8_t> entries(static_cast<size_t>(descriptor.entryCount[side]), NO_VALUE_CODE);
@@ -94,7 +94,6 @@ bool writeTableFiles(TableSet& set, const std::string& directory, const char* na
                  static_cast<unsigned long long>(report.clashes), static_cast<unsigned long long>(report.outside));
     return false;
   }
-  report.written = true;
   return true;
 }
 

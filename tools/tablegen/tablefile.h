@@ -14,7 +14,6 @@ struct TableFileReport {
   uint64_t positions = 0;  // entries that got a value, both sides
   uint64_t clashes = 0;    // positions of different values at one index
   uint64_t outside = 0;    // positions whose index lies beyond the entry count
-  bool written = false;
 };
 
 // Solves the named table (three or four men) and writes DIR/NAME.nbw and DIR/NAME.nbb.
