@@ -41,9 +41,7 @@ int main() {
   std::vector<Sample> samples;
   for (const char* fen : FENS) {
     Sample sample;
-    clearPosition(sample.position);
-    if (readFen(fen, sample.position) != 0) return 1;
-    derivePositionState(sample.position);
+    if (!readSearchableFen(fen, sample.position)) return 1;
     for (int from = 0; from < 64; ++from)
       for (int to = 0; to < 64; ++to)
         for (int promotion : {0, 6, 8, 10, 14}) {

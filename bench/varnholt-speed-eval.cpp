@@ -59,9 +59,7 @@ std::vector<Position> benchPositions() {
   if (!context) return positions;
   for (const char* fen : FENS) {
     Position root;
-    board::clearPosition(root);
-    if (board::readFen(fen, root) != 0) continue;
-    board::derivePositionState(root);
+    if (!board::readSearchableFen(fen, root)) continue;
     positions.push_back(root);
     context->ply = 0;
     context->position = root;

@@ -83,11 +83,11 @@ double probeNanoseconds(int threads) {
   const char* fens[] = {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", "8/8/3k4/8/8/5R2/8/4K3 w - - 0 1",
                         "k7/8/1K6/8/8/8/8/7R w - - 0 1", "8/8/8/8/8/2k5/8/K6R b - - 0 1"};
   std::vector<Position> positions(std::size(fens));
-  for (size_t i = 0; i < positions.size(); ++i) {
-    board::clearPosition(positions[i]);
-    board::readFen(fens[i], positions[i]);
-    board::derivePositionState(positions[i]);
-  }
+  for (size_t i = 0; i < positions.size(); ++i)
+    if (!board::readSearchableFen(fens[i], positions[i])) {
+      std::fprintf(stderr, "bad position %s\n", fens[i]);
+      std::exit(1);
+    }
   std::vector<std::thread> workers;
   std::vector<long> sums(threads, 0);
   auto start = Stopwatch::now();
