@@ -14,6 +14,7 @@
 #include "board/movepicker.h"
 #include "tests/board_fixtures.h"
 #include "tests/search_fixtures.h"
+#include "tests/tablefiles/distance_data.h"
 #include "tests/tablefiles/table_reader.h"
 
 using namespace varnholt;
@@ -24,12 +25,6 @@ namespace {
 GeneratedTables& generated() {
   static GeneratedTables* tables = new GeneratedTables();
   return *tables;
-}
-
-std::ifstream dataFile(const std::string& name) {
-  std::ifstream file(std::string(VARNHOLT_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(file.good()) << name;
-  return file;
 }
 
 TEST(GeneratedTables, FilesHaveTheCatalogueSizes) {
@@ -50,32 +45,11 @@ TEST(GeneratedTables, FilesHaveTheCatalogueSizes) {
 // rook or is stalemated) or the moves White needs to mate, "zero" when Black is mated.
 TEST(GeneratedTables, KingAndRookAgainstKingOutcomes) {
   if (!generated().has("krk")) GTEST_SKIP() << "krk not generated";
-  const char* words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight",
-                         "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen"};
-  std::ifstream file = dataFile("krkopt.data");
-  std::string line;
-  std::getline(file, line);  // the header
   int checked = 0;
-  while (std::getline(file, line)) {
-    if (line.size() < 13) continue;
-    auto square = [&](int at) { return std::string(1, line[at]) + line[at + 2]; };
-    const std::string outcome = line.substr(12);
-    int expected = -1;
-    if (outcome.rfind("draw", 0) == 0) expected = 0;
-    for (int moves = 0; moves <= 16; ++moves)
-      if (outcome.rfind(words[moves], 0) == 0 && outcome.size() - std::string(words[moves]).size() <= 1)
-        expected = matedInCode(moves);
-    ASSERT_NE(expected, -1) << line;
-    Position position;
-    board::clearPosition(position);
-    position.board[squareNamed(square(0).c_str())] = WHITE_KING;
-    position.board[squareNamed(square(4).c_str())] = WHITE_ROOK;
-    position.board[squareNamed(square(8).c_str())] = BLACK_KING;
-    position.activeColor = BLACK;
-    board::derivePositionState(position);
-    const std::optional<int> code = generated().storedCode(position);
-    ASSERT_TRUE(code.has_value()) << line;
-    EXPECT_EQ(*code, expected) << line;
+  for (const KrkCase& c : readKrkCases()) {
+    const std::optional<int> code = generated().storedCode(readPosition(c.fen));
+    ASSERT_TRUE(code.has_value()) << c.fen;
+    EXPECT_EQ(*code, c.whiteMatesIn ? matedInCode(*c.whiteMatesIn) : 0) << c.fen;
     ++checked;
   }
   EXPECT_EQ(checked, 28056);
@@ -84,17 +58,11 @@ TEST(GeneratedTables, KingAndRookAgainstKingOutcomes) {
 // "FEN bm #N;": the side to move mates in N moves, or with #-N is mated in N.
 void expectFastestMates(const std::string& name, const char* table) {
   if (!generated().has(table)) GTEST_SKIP() << table << " not generated";
-  std::ifstream file = dataFile("mate-dtm/" + name);
-  std::string line;
   int checked = 0;
-  while (std::getline(file, line)) {
-    const size_t mark = line.find(" bm #");
-    if (mark == std::string::npos) continue;
-    const int moves = std::stoi(line.substr(mark + 5));
-    const Position position = readPosition(withClocks(line.substr(0, mark)));
-    const std::optional<int> code = generated().storedCode(position);
-    ASSERT_TRUE(code.has_value()) << line;
-    EXPECT_EQ(*code, moves > 0 ? matesInCode(moves) : matedInCode(-moves)) << line;
+  for (const DistanceCase& c : readMateSuite(name)) {
+    const std::optional<int> code = generated().storedCode(readPosition(c.fen));
+    ASSERT_TRUE(code.has_value()) << c.fen;
+    EXPECT_EQ(*code, c.moves > 0 ? matesInCode(c.moves) : matedInCode(-c.moves)) << c.fen;
     ++checked;
   }
   EXPECT_EQ(checked, 1000) << name;
@@ -108,17 +76,11 @@ TEST(GeneratedTables, FastestMatesQueenAgainstPawn) { expectFastestMates("KQvKP1
 // "FEN dm N;": moves to mate, negative when the side to move is mated, 0 a draw. Lines
 // of tables that were not generated are passed over.
 TEST(GeneratedTables, HandPickedDistances) {
-  std::ifstream file = dataFile("endgame-dm-4.epd");
-  std::string line;
   int checked = 0;
-  while (std::getline(file, line)) {
-    const size_t mark = line.find(" dm ");
-    if (line.empty() || line[0] == '#' || mark == std::string::npos) continue;
-    const int moves = std::stoi(line.substr(mark + 4));
-    const Position position = readPosition(withClocks(line.substr(0, mark)));
-    const std::optional<int> code = generated().storedCode(position);
+  for (const DistanceCase& c : readHandPickedDistances()) {
+    const std::optional<int> code = generated().storedCode(readPosition(c.fen));
     if (!code.has_value()) continue;
-    EXPECT_EQ(*code, moves > 0 ? matesInCode(moves) : moves < 0 ? matedInCode(-moves) : 0) << line;
+    EXPECT_EQ(*code, c.moves > 0 ? matesInCode(c.moves) : c.moves < 0 ? matedInCode(-c.moves) : 0) << c.fen;
     ++checked;
   }
   std::printf("%d hand-picked positions checked\n", checked);

@@ -4,10 +4,8 @@
 // swapped; then the engine itself on such endings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,8 @@
 #include "tests/board_fixtures.h"
 #include "tests/engine_process.h"
 #include "tests/evaluation_fixtures.h"
+#include "tests/tablefiles/distance_data.h"
+#include "tests/tablefiles/table_reader.h"
 
 namespace {
 
@@ -32,10 +32,8 @@ const std::string& generatedTables() {
 }
 
 bool isGenerated(const std::string& name) {
-  std::istringstream names(VARNHOLT_GENERATED_TABLES);
-  for (std::string generated; names >> generated;)
-    if (generated == name) return true;
-  return false;
+  const std::vector<std::string> names = varnholt::testing::generatedTableNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // The probe's score for "the side to move mates in n" (n > 0), "is mated in -n" or draw.
@@ -68,36 +66,11 @@ class ProbedTables : public ::testing::Test {
 };
 
 TEST_F(ProbedTables, EveryKrkPositionHasItsDistance) {
-  std::ifstream data(VARNHOLT_TEST_DATA "/krkopt.data");
-  const std::map<std::string, int> moves = {
-      {"zero", 0},    {"one", 1},       {"two", 2},       {"three", 3},    {"four", 4},    {"five", 5},
-      {"six", 6},     {"seven", 7},     {"eight", 8},     {"nine", 9},     {"ten", 10},    {"eleven", 11},
-      {"twelve", 12}, {"thirteen", 13}, {"fourteen", 14}, {"fifteen", 15}, {"sixteen", 16}};
-  std::string line;
-  std::getline(data, line);  // the column names
   int positions = 0;
   int wrong = 0;
-  while (std::getline(data, line)) {
-    std::vector<std::string> fields;
-    std::stringstream text(line);
-    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 7u) << line;
-    char board[64];
-    std::fill(std::begin(board), std::end(board), '1');
-    auto place = [&](const std::string& file, const std::string& rank, char letter) {
-      board[(rank[0] - '1') * 8 + (file[0] - 'a')] = letter;
-    };
-    place(fields[0], fields[1], 'K');
-    place(fields[2], fields[3], 'R');
-    place(fields[4], fields[5], 'k');
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-      fen.append(board + rank * 8, 8);
-      if (rank > 0) fen += '/';
-    }
-    // Black to move: "draw", or mated after White's n moves.
-    int expected = fields[6] == "draw" ? 0 : 2 * moves.at(fields[6]) - 30000;
-    wrong += wrongValues(fen + " b - - 0 1", expected);
+  for (const varnholt::testing::KrkCase& c : varnholt::testing::readKrkCases()) {
+    // Black to move: a draw, or mated after White's n moves.
+    wrong += wrongValues(c.fen, c.whiteMatesIn ? 2 * *c.whiteMatesIn - 30000 : 0);
     ++positions;
   }
   EXPECT_EQ(positions, 28056);
@@ -115,12 +88,8 @@ TEST_F(ProbedTables, MateSuitesHaveTheirDistance) {
   for (const auto& [file, table] : suites) {
     if (!isGenerated(table)) continue;
     expectedCount += 1000;
-    std::ifstream data(std::string(VARNHOLT_TEST_DATA "/mate-dtm/") + file);
-    std::string line;
-    while (std::getline(data, line)) {
-      size_t mark = line.find(" bm #");
-      ASSERT_NE(mark, std::string::npos) << line;
-      wrong += wrongValues(line.substr(0, mark) + " 0 1", scoreOfDistance(std::stoi(line.substr(mark + 5))));
+    for (const varnholt::testing::DistanceCase& c : varnholt::testing::readMateSuite(file)) {
+      wrong += wrongValues(c.fen, scoreOfDistance(c.moves));
       ++checked;
     }
   }
@@ -130,17 +99,11 @@ TEST_F(ProbedTables, MateSuitesHaveTheirDistance) {
 
 // "FEN dm N;" for the materials generated, en-passant squares included.
 TEST_F(ProbedTables, HandpickedPositionsHaveTheirDistance) {
-  std::ifstream data(VARNHOLT_TEST_DATA "/endgame-dm-4.epd");
   int checked = 0;
   int wrong = 0;
-  std::string line;
-  while (std::getline(data, line)) {
-    size_t mark = line.find(" dm ");
-    if (line.empty() || line[0] == '#' || mark == std::string::npos) continue;
-    std::string fen = line.substr(0, mark) + " 0 1";
-    Position position = varnholt::testing::readPosition(fen);
-    if (probeTablebase(position) == TABLEBASE_NO_RESULT) continue;  // material not generated
-    wrong += wrongValues(fen, scoreOfDistance(std::stoi(line.substr(mark + 4))));
+  for (const varnholt::testing::DistanceCase& c : varnholt::testing::readHandPickedDistances()) {
+    if (probeTablebase(varnholt::testing::readPosition(c.fen)) == TABLEBASE_NO_RESULT) continue;  // material not generated
+    wrong += wrongValues(c.fen, scoreOfDistance(c.moves));
     ++checked;
   }
   EXPECT_GE(checked, isGenerated("kpkp") ? 10 : 1);

@@ -20,15 +20,21 @@
 
 namespace varnholt::testing {
 
-// The tables the build generated, from its list, and their files.
+// The names of the tables the build generated, from its list.
+inline std::vector<std::string> generatedTableNames() {
+  std::istringstream list(VARNHOLT_GENERATED_TABLES);
+  std::vector<std::string> names;
+  for (std::string name; list >> name;) names.push_back(name);
+  return names;
+}
+
+// The tables the build generated and their files.
 class GeneratedTables {
  public:
   GeneratedTables() {
     tables::initIndexFunctions();
     tables::initMaterialRegistry();
-    std::istringstream names(VARNHOLT_GENERATED_TABLES);
-    std::string name;
-    while (names >> name) {
+    for (const std::string& name : generatedTableNames()) {
       const int id = tables::findTableByName(name.c_str());
       EXPECT_NE(id, 0) << name;
       if (id == 0) continue;
