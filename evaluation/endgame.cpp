@@ -5,6 +5,7 @@
 #include "board/bitboard.h"
 #include "evaluation/evaltables.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/relative.h"
 
 namespace varnholt::evaluation {
 
@@ -17,8 +18,6 @@ using board::lightSquares;
 using board::popHighestSquare;
 
 namespace {
-
-int relativeRank(Square square, Color color) { return color == WHITE ? rankOf(square) : 7 - rankOf(square); }
 
 Bitboard pawnsOf(const Position& position, Color color) { return position.piecesOfType[PAWN | color]; }
 

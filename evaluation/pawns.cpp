@@ -235,8 +235,8 @@ VARNHOLT_POPCOUNT_CLONES void evaluatePassedPawns(const Position& position, Eval
 int isUnstoppablePasser(const Position& position, Square square, Color color) {
   const Color enemy = otherColor(color);
   const Square ownKing = position.kingSquare[color], enemyKing = position.kingSquare[enemy];
-  const int pawnRank = color == WHITE ? rankOf(square) : 7 - rankOf(square);
-  const int enemyKingRank = color == WHITE ? rankOf(enemyKing) : 7 - rankOf(enemyKing);
+  const int pawnRank = relativeRank(square, color);
+  const int enemyKingRank = relativeRank(enemyKing, color);
   const int distance = kingDistance[ownKing][square];
   const int files = board::fileDistance[ownKing][square];
   const bool escorted =

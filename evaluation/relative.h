@@ -13,6 +13,8 @@ template <Color Us>
 constexpr int relativeRank(Square square) {
   return Us == WHITE ? rankOf(square) : 7 - rankOf(square);
 }
+// The same for a colour known only at run time.
+constexpr int relativeRank(Square square, Color color) { return color == WHITE ? rankOf(square) : 7 - rankOf(square); }
 template <Color Us>
 constexpr Square relativeSquare(Square square) {
   return Us == WHITE ? square : square ^ 56;
