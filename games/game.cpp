@@ -92,6 +92,12 @@ void freeGameNodes(GameNode* node) {
   }
 }
 
+void playGameMove(SearchContext& working, const Position& position, Move move) {
+  search::setContextPosition(working, position);
+  board::makeMove(working, move);
+  if (working.position.activeColor == WHITE) working.position.moveNumber++;
+}
+
 Move getNodeMove(const GameNode& node) { return board::packMove(node.from, node.to, node.promotion); }
 
 int setGameTag(PgnGame& game, int tag, const char* text) {
@@ -114,9 +120,7 @@ int prepareSearchPosition(SearchContext& context, const PgnGame& game) {
     return refused ? -1 : 0;
   }
 
-  search::setContextPosition(context, last->position);
-  board::makeMove(context, getNodeMove(*last));
-  if (context.position.activeColor == WHITE) context.position.moveNumber++;
+  playGameMove(context, last->position, getNodeMove(*last));
   Position current = context.position;
   search::setContextPosition(context, current);
   search::initSearchContext(context);

@@ -77,6 +77,9 @@ GameNode* newGameNode(const Position& position, GameNode* previous);
 GameNode* appendMoveNode(const Position& position, Move move, GameNode* previous, GameNode*& first);
 // Hangs variation at the end of node's alternative chain.
 void appendVariation(GameNode* node, GameNode* variation);
+// Sets the working context to position and makes move there; the move number counts on
+// after Black's move, as in a game record.
+void playGameMove(SearchContext& working, const Position& position, Move move);
 // Frees node, its next subtree, its alternative chain and its texts.
 void freeGameNodes(GameNode* node);
 // The node's move word, without an ordering value.

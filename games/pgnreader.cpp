@@ -113,9 +113,7 @@ void readMove(const char* text, size_t& cursor, LineFrame& frame, SearchContext&
   frame.nagLength = 0;
   frame.nagCapacity = 0;
 
-  search::setContextPosition(working, frame.position);
-  board::makeMove(working, move);
-  if (working.position.activeColor == WHITE) working.position.moveNumber++;
+  playGameMove(working, frame.position, move);
   frame.position = working.position;
 
   while (text[cursor] != '\0' && !protocol::isWhiteSpace(text[cursor]) && text[cursor] != ')') cursor++;
