@@ -94,7 +94,6 @@ void runTestGame(uint64_t number, const PgnGame& game) {
   }
   protocol::logBoard(game.first->position);
   search::newGameFlag = 1;
-  run.context.eventCallback = onTestSearchEvent;
   SearchJob& job = run.job;
   job.context = &run.context;
 
