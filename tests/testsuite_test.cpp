@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,17 +12,41 @@
 
 namespace {
 
+bool allOf(const std::string& text, const char* characters) {
+  return !text.empty() && text.find_first_not_of(characters) == std::string::npos;
+}
+
+// "N: hh:mm:ss PV VALUE NODES" with the clock and the node count masked; the line as it
+// was when it has another form.
+std::string maskIterationLine(const std::string& line) {
+  const size_t colon = line.find(": ");
+  if (colon == std::string::npos || !allOf(line.substr(0, colon), "0123456789")) return line;
+  const size_t clock = colon + 2;
+  if (line.size() < clock + 9 || !allOf(line.substr(clock, 8), "0123456789:") || line[clock + 8] != ' ') return line;
+  const std::string rest = line.substr(clock + 9);
+  const size_t last = rest.rfind(' ');
+  if (last == std::string::npos || !allOf(rest.substr(last + 1), "0123456789,")) return line;
+  return line.substr(0, clock) + "hh:mm:ss " + rest.substr(0, last) + " N";
+}
+
 // The runner's output with the clock texts, node counts and milliseconds masked.
 std::string maskCounts(const std::string& output) {
-  static const std::regex iteration(R"(^([0-9]+: )[0-9:]{8} (.*) [0-9,]+$)");
-  static const std::regex nodes(R"(^[0-9]+ nodes in [0-9]+ msec$)");
-  static const std::regex summary(R"(, [0-9,]+ nodes$)");
   std::istringstream lines(output);
   std::string masked;
   for (std::string line; std::getline(lines, line);) {
-    line = std::regex_replace(line, iteration, "$1hh:mm:ss $2 N");
-    line = std::regex_replace(line, nodes, "N nodes in M msec");
-    line = std::regex_replace(line, summary, ", N nodes");
+    line = maskIterationLine(line);
+    // "N nodes in M msec"
+    const size_t in = line.find(" nodes in ");
+    if (in != std::string::npos && line.size() > in + 15 && line.compare(line.size() - 5, 5, " msec") == 0 &&
+        allOf(line.substr(0, in), "0123456789") && allOf(line.substr(in + 10, line.size() - 5 - in - 10), "0123456789"))
+      line = "N nodes in M msec";
+    // "..., N nodes" at the end of a summary
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, " nodes") == 0) {
+      size_t count = line.size() - 6;
+      while (count > 0 && ((line[count - 1] >= '0' && line[count - 1] <= '9') || line[count - 1] == ',')) --count;
+      if (count < line.size() - 6 && count >= 2 && line.compare(count - 2, 2, ", ") == 0)
+        line = line.substr(0, count - 2) + ", N nodes";
+    }
     masked += line + "\n";
   }
   return masked;
