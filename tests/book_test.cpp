@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +175,25 @@ struct BookInScratch {
     return readBook(indexName, moveName);
   }
 };
+
+// The two files as text: their sizes, every index record that is not an empty bucket
+// and every move record, each as its offset and 16 bytes in hex.
+std::string dumpBook(const std::string& indexName, const std::string& moveName) {
+  std::ostringstream text;
+  const std::string emptyBucket = std::string(8, '\0') + std::string(8, '\xff');
+  for (const std::string& name : {indexName, moveName}) {
+    std::string bytes = readWholeFile(name);
+    text << (name == indexName ? "index " : "moves ") << bytes.size() << " bytes\n";
+    for (size_t offset = 0; offset + RECORD <= bytes.size(); offset += RECORD) {
+      std::string record = bytes.substr(offset, RECORD);
+      if (name == indexName && record == emptyBucket) continue;
+      text << offset << std::hex;
+      for (char byte : record) text << ' ' << std::setw(2) << std::setfill('0') << (static_cast<int>(byte) & 0xFF);
+      text << std::dec << '\n';
+    }
+  }
+  return text.str();
+}
 
 int countPlies(const PgnGame& game) {
   int plies = 0;
@@ -361,6 +382,18 @@ TEST(Book, IllegalMoveHaltsTheBuilder) {
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.output.find("### Illegal move: Ke3"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("games.pgn"), std::string::npos);
+}
+
+// The books of a fixture file, byte for byte as the builder has always written them.
+TEST(Book, FixtureGamesGiveTheGoldenBook) {
+  ScratchDir dir(false);
+  std::string golden = std::string(VARNHOLT_TEST_DATA) + "/golden/";
+  writeWholeFile(dir.file("book-games.pgn"), readWholeFile(golden + "book-games.pgn"));
+  writeWholeFile(dir.file("empty.pgn"), "");
+  RunResult run = runEngine(dir, "-t empty.pgn -b book-games.pgn", "");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::string dump = dumpBook(dir.file("book-games.bki"), dir.file("book-games.bkm"));
+  EXPECT_EQ(dump, readWholeFile(golden + "book-games.book"));
 }
 
 TEST(Book, TwicGamesThroughTheProgram) {
