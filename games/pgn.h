@@ -94,7 +94,9 @@ void formatMoveSan(SearchContext& context, Move move, char* out);
 int getSanAmbiguity(const SearchContext& context, Move move);
 
 // The writer (games/pgnwriter.cpp).
-char* gameToText(const PgnGame& game);  // tags, an empty line, the movetext
+// Tags, an empty line, the movetext ended by the Result tag, or by "*" when the tag is
+// not one of "1-0", "0-1", "1/2-1/2" and "*".
+char* gameToText(const PgnGame& game);
 char* tagsToText(const PgnGame& game);
 // "[name \"value\"]\n" into out (PGN_TAG_LINE_SIZE bytes), or the empty text for an empty value.
 void formatTag(const char* name, const char* value, char* out);
