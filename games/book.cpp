@@ -90,7 +90,7 @@ int getBookResultCode(const char* resultTag) {
 
 void addGameToBook(BookFile& book, const PgnGame& game, int depthPlies) {
   int result = getBookResultCode(game.tags[TAG_RESULT]);
-  if (result == BOOK_RESULT_NONE || std::strcmp(game.tags[TAG_SETUP], "1") == 0) {
+  if (result == BOOK_RESULT_NONE || startsFromFen(game)) {
     protocol::printOrLog("Skipping book game %s-%s.\n", game.tags[TAG_WHITE], game.tags[TAG_BLACK]);
     return;
   }

@@ -111,7 +111,8 @@ struct ExpectedBook {
 
   void add(const PgnGame& game) {
     int result = getBookResultCode(game.tags[TAG_RESULT]);
-    if (result == 0 || std::strcmp(game.tags[TAG_SETUP], "1") == 0) return;
+    // Any SetUp tag makes the reader start from the FEN.
+    if (result == 0 || game.tags[TAG_SETUP][0] != '\0') return;
     int plies = 0;
     for (const GameNode* node = game.first; node != nullptr && plies < 50; node = node->next, ++plies) {
       BookEntry& entry = entries[{node->position.hashValue, static_cast<uint16_t>(getNodeMove(*node))}];
@@ -290,26 +291,40 @@ TEST(Book, GamesThatPartKeepTheirMovesInOrder) {
 
 TEST(Book, UndecidedAndSetUpGamesAreSkipped) {
   PgnGame game = makeWalkGame(6, 3, "*");
+  // Result and SetUp tags of games that add nothing: any SetUp tag at all means that the
+  // reader took the moves from the FEN.
+  const std::pair<const char*, const char*> skipped[] = {
+      {"*", ""}, {"1-0 ", ""}, {"1-0", "1"}, {"0-1", "0"}, {"1/2-1/2", "no"}};
+  // A game that the reader did read from its FEN, although its SetUp tag says "0".
+  PgnGame fromFen;
+  resetGame(fromFen);
+  ASSERT_EQ(parseGame("[White \"Walker\"]\n[Black \"Stepper\"]\n[Result \"1-0\"]\n[SetUp \"0\"]\n"
+                      "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n\n1. Ra8+ Kd7 2. Ra7+ 1-0",
+                      fromFen),
+            0);
+  ASSERT_NE(fromFen.first, nullptr);
+  ASSERT_EQ(fromFen.first->from, A1);
   BookInScratch scratch;
   // The notice goes through the batch modes' message writer, which prints.
   uint8_t savedMode = protocol::programOptions.uciMode;
   protocol::programOptions.uciMode = 0;
   ::testing::internal::CaptureStdout();
-  addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
-  setGameTag(game, TAG_RESULT, "1-0");
-  setGameTag(game, TAG_SETUP, "1");
-  addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
-  setGameTag(game, TAG_SETUP, "");
-  setGameTag(game, TAG_RESULT, "1-0 ");
-  addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
+  for (const auto& [result, setUp] : skipped) {
+    setGameTag(game, TAG_RESULT, result);
+    setGameTag(game, TAG_SETUP, setUp);
+    addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
+  }
+  addGameToBook(scratch.book, fromFen, BOOK_DEPTH_PLIES);
   std::string notices = ::testing::internal::GetCapturedStdout();
   protocol::programOptions.uciMode = savedMode;
-  const std::string notice = "Skipping book game Walker-Stepper.\n";
-  EXPECT_EQ(notices, notice + notice + notice);
+  std::string expected;
+  for (size_t i = 0; i <= std::size(skipped); ++i) expected += "Skipping book game Walker-Stepper.\n";
+  EXPECT_EQ(notices, expected);
   BookContents book = scratch.close();
   EXPECT_EQ(book.moveRecords, 0u);
   EXPECT_EQ(book.indexRecords, size_t{BUCKETS});
   clearGame(game);
+  clearGame(fromFen);
 }
 
 TEST(Book, KeysOfOneBucketChainThroughOverflowRecords) {
