@@ -54,7 +54,8 @@ constexpr int SCAN_FAILED = -1;  // the index could not grow
 int initPgnModule();
 
 // The file index (games/pgnindex.cpp).
-// 0 after opening and indexing; -1 when the file cannot be opened or indexed.
+// 0 after opening and indexing; -1 when the file cannot be opened or indexed. Only a
+// regular file is opened: a directory, pipe or device gives -1 with a message.
 int openPgnFile(PgnFile& file, const char* fileName);
 // Fills gameOffsets and gameCount in one scan; 0, or -1 (with a message) when the
 // index cannot grow or the file cannot be read.
