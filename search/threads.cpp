@@ -93,6 +93,9 @@ void startSearchThreads(SearchJob& job) {
   // Nothing of the previous search may still run while its slots are overwritten.
   signalThreadsToStop();
   waitForSearchThreads();
+  // Every thread is joined: no stop request of the last search may stay raised in a slot
+  // that this one leaves unused.
+  for (SearchContext& slot : threadSlots) storeRelaxed(slot.stopRequest, uint8_t{0});
 
   storeRelaxed(sharedHashTable.writtenThisSearch, uint64_t{0});
   // Mate entries hold whole-ply depths and "no mate" bounds that an alpha-beta search

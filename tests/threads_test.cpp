@@ -109,9 +109,13 @@ TEST_F(SearchThreads, SearchThatEndsOnItsOwnIsJoinedBeforeTheNextStart) {
 }
 
 TEST_F(SearchThreads, OneThreadRaisesNoOtherStopRequest) {
+  // A search on every slot first: its end raises the helpers' stop requests, and the next
+  // search, on one thread, must leave none of them raised.
   auto fixture = makeJob(MATE_IN_ONE, JOB_SEARCH);
+  setThreadCount(MAX_THREADS);
+  startSearchThreads(fixture->job);
+  waitForSearchThreads();
   setThreadCount(1);
-  for (int i = 1; i < MAX_THREADS; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{0});
   startSearchThreads(fixture->job);
   waitForSearchThreads();
   for (int i = 1; i < MAX_THREADS; ++i) EXPECT_EQ(threadSlots[i].stopRequest, 0) << i;
