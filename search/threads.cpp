@@ -137,6 +137,8 @@ void searchThreadMain(SearchContext& context) {
     }
     case JOB_MATE_SEARCH:
     case JOB_TEST_MATE_SEARCH:
+      // "go mate" runs every iteration; only a test suite's mate problem has a time limit.
+      if (job.type == JOB_MATE_SEARCH) context.limitMs = 0;
       // The job has one mateList: only thread 0 searches and fills it.
       if (context.threadNumber == 0) runMateSearch(context, &job.mateList, job.mateDepth);
       break;

@@ -144,6 +144,25 @@ TEST_F(SearchThreads, MateJobsFillOneListWhateverTheThreadCount) {
   }
 }
 
+TEST_F(SearchThreads, OnlyATestSuitesMateSearchEndsAtItsTimeLimit) {
+  // The mate in one asked as a mate in six: the whole search takes far longer than 1 ms.
+  for (int type : {JOB_MATE_SEARCH, JOB_TEST_MATE_SEARCH}) {
+    SCOPED_TRACE(type);
+    auto fixture = makeJob(MATE_IN_ONE, type);
+    fixture->context.limitMs = 1;
+    fixture->job.mateDepth = 6;
+    startSearchThreads(fixture->job);
+    waitForSearchThreads();
+    const SearchContext& searched = getMainSearchContext();
+    bool timed = type == JOB_TEST_MATE_SEARCH;
+    EXPECT_EQ(searched.timeUp, timed ? 1 : 0);
+    if (timed)
+      EXPECT_LT(searched.iteration, 11);
+    else
+      EXPECT_EQ(searched.iteration, 11);
+  }
+}
+
 TEST_F(SearchThreads, OrdinarySearchAfterMateSearchStartsOnAnEmptyTable) {
   auto mate = makeJob(MATE_IN_TWO, JOB_MATE_SEARCH);
   mate->job.mateDepth = 2;
