@@ -48,6 +48,11 @@ int runModuleTests() {
 
 void reportModuleTested(const char* moduleName) { protocol::printOrLog("Module %s tested successfully.\n", moduleName); }
 
-int runModuleTestSuite() { return runTestSuite(MODULE_TEST_FILE); }
+int runModuleTestSuite() {
+  int result = runTestSuite(MODULE_TEST_FILE);
+  // The runner opens its file silently; the failure message alone would give no reason.
+  if (result != 0) protocol::printOrLog("### Test file '%s' could not be opened. ###\n", MODULE_TEST_FILE);
+  return result;
+}
 
 }  // namespace varnholt::games

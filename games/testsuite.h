@@ -22,7 +22,7 @@ int runTestSuite(const char* fileName);
 // Searches the job; 1 when the best move is one of its solutions, else 0.
 int checkBestMoveSolution(SearchJob& job);
 // Searches the job; 1 when the mate search's winning first moves are exactly the
-// solutions, else 0.
+// solutions, else 0 (also when the search ended at the time limit).
 int checkMateSolutions(SearchJob& job);
 // The static evaluation of the job's position, with caches of the runner's own; the
 // value is not used.
