@@ -78,7 +78,8 @@ build_with_profile() {  # directory, target or "all", cmake arguments...
 if [ "$mode" = run ]; then
   # Only the engine, and its build output only when the build fails.
   log=$(mktemp /tmp/varnholt-build.XXXXXX)
-  if ! build_with_profile build varnholt -DVARNHOLT_TESTS=OFF >"$log" 2>&1; then
+  # Input typed ahead belongs to the engine, not to the build.
+  if ! build_with_profile build varnholt -DVARNHOLT_TESTS=OFF >"$log" 2>&1 </dev/null; then
     cat "$log"; rm -f "$log"; exit 1
   fi
   rm -f "$log"

@@ -54,8 +54,12 @@ constexpr int SCAN_FAILED = -1;  // the index could not grow
 int initPgnModule();
 
 // The file index (games/pgnindex.cpp).
-// 0 after opening and indexing; -1 when the file cannot be opened or indexed. Only a
-// regular file is opened: a directory, pipe or device gives -1 with a message.
+// 0 after opening and indexing; PGN_NOT_OPENED when the file cannot be opened (nothing
+// printed, the caller decides what to say); PGN_REFUSED after a message of its own: a
+// directory, pipe or device (only a regular file is opened) or a file that could not
+// be indexed.
+constexpr int PGN_NOT_OPENED = -1;
+constexpr int PGN_REFUSED = -2;
 int openPgnFile(PgnFile& file, const char* fileName);
 // Fills gameOffsets and gameCount in one scan; 0, or -1 (with a message) when the
 // index cannot grow or the file cannot be read.

@@ -134,7 +134,7 @@ void runTestGame(uint64_t number, const PgnGame& game) {
 }  // namespace
 
 int runTestSuite(const char* fileName) {
-  if (openPgnFile(run.file, fileName) != 0) return -1;
+  if (int opened = openPgnFile(run.file, fileName); opened != 0) return opened;
   protocol::newString(run.unsolved);
   run.solvedCount = 0;
   run.nodeTotal = 0;
