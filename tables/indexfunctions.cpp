@@ -30,7 +30,7 @@ struct PlanSide {
   int menCount;
   int pawnCount;
   int groupCount;
-  SideGroup groups[MAX_TB_MEN];  // name order
+  SideGroup groups[MAX_REGISTRY_MEN];  // name order
 };
 
 bool gatherSide(const int counts[REGISTRY_SIDE_COUNTS], bool opponent, TbIndexPlan& plan, PlanSide& side) {
@@ -38,7 +38,7 @@ bool gatherSide(const int counts[REGISTRY_SIDE_COUNTS], bool opponent, TbIndexPl
   for (int kind = 0; kind < NAME_ORDER_KINDS; ++kind) {
     const int count = counts[NAME_ORDER_COUNT[kind]];
     if (count == 0) continue;
-    if (count > 3 || plan.menCount + count > MAX_TB_MEN) return false;
+    if (count > TB_MEN_PER_KIND || plan.menCount + count > MAX_REGISTRY_MEN) return false;
     side.groups[side.groupCount++] = {plan.menCount, count, kind == NAME_ORDER_KINDS - 1};
     plan.groupFirstMan[plan.groupCount] = static_cast<uint8_t>(plan.menCount);
     plan.groupSize[plan.groupCount] = static_cast<uint8_t>(count);
@@ -69,7 +69,7 @@ void moverClassLetters(const int counts[REGISTRY_SIDE_COUNTS], char* letters) {
 void orderOpponentGroups(const PlanSide& opponent, bool pawnsInBlock, bool hasPawns, bool reversed,
                          SideGroup* placement, SideGroup* digitOrder, int& count) {
   count = 0;
-  SideGroup left[MAX_TB_MEN];
+  SideGroup left[MAX_REGISTRY_MEN];
   for (int g = 0; g < opponent.groupCount; ++g)
     if (!(pawnsInBlock && opponent.groups[g].pawns)) left[count++] = opponent.groups[g];
   for (int g = 0; g < count; ++g) digitOrder[g] = reversed ? left[count - 1 - g] : left[g];
@@ -102,7 +102,7 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   bool pawnsInBlock = false;
   uint64_t span;
   if (mover.menCount > 0) {
-    char letters[MAX_TB_MEN + 1];
+    char letters[MAX_REGISTRY_MEN + 1];
     moverClassLetters(moverCounts, letters);
     plan.blockKind = findEnumerationKind(geometry, letters);
     plan.mirroredBlock = side == 1 && mover.pawnCount > 0 ? 1 : 0;
@@ -124,7 +124,7 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   // The opponent's other groups as digits. With pawns and two men on each side, an
   // opponent with two groups has them placed and written from the lower class up.
   const bool reversed = plan.hasPawns && mover.menCount == 2 && opponent.menCount == 2;
-  SideGroup placement[MAX_TB_MEN], digitOrder[MAX_TB_MEN];
+  SideGroup placement[MAX_REGISTRY_MEN], digitOrder[MAX_REGISTRY_MEN];
   int groupCount;
   orderOpponentGroups(opponent, pawnsInBlock, plan.hasPawns, reversed && opponent.groupCount == 2, placement,
                       digitOrder, groupCount);
@@ -139,7 +139,7 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   }
   plan.moverPawnFirst = static_cast<uint8_t>(mover.menCount - mover.pawnCount);
   plan.moverPawnCount = static_cast<uint8_t>(mover.pawnCount);
-  TbIndexDigit pieceDigits[MAX_TB_MEN];  // by placement order
+  TbIndexDigit pieceDigits[MAX_REGISTRY_MEN];  // by placement order
   uint8_t placed = static_cast<uint8_t>(moverMen | opponentPawns);
   for (int g = 0; g < groupCount; ++g) {
     if (placement[g].pawns) continue;
@@ -174,7 +174,7 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   plan.enPassant = 1;
   uint64_t pairs = PAWN_KING_PAIR_COUNT;
   if (mover.menCount > mover.pawnCount) {
-    char letters[MAX_TB_MEN + 1];
+    char letters[MAX_REGISTRY_MEN + 1];
     int pieceCounts[REGISTRY_SIDE_COUNTS];
     for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) pieceCounts[kind] = moverCounts[kind];
     pieceCounts[0] = 0;
@@ -264,7 +264,7 @@ uint64_t enPassantPart(const TbIndexPlan& plan, int king, int otherKing, const i
     placed.add(e), placed.add(origin);
     tail = tail * digit.radix + combination(men + digit.firstMan, digit.count, 0, placed);
   }
-  int32_t others[MAX_TB_MEN];
+  int32_t others[MAX_REGISTRY_MEN];
   if (plan.opponentPawnCount > 1) {
     int capturedPawn = plan.opponentPawnCount - 1;
     for (int i = 0; i < plan.opponentPawnCount; ++i)
@@ -320,7 +320,7 @@ uint64_t tableIndex(const TbIndexPlan& plan, const int32_t side0[], const int32_
   const int32_t* opponent = plan.moverList != 0 ? side0 : side1;
   int king = mover[TB_KING_SLOT] & 63, otherKing = opponent[TB_KING_SLOT] & 63;
   const int menCount = plan.menCount;
-  int32_t men[MAX_TB_MEN];
+  int32_t men[MAX_REGISTRY_MEN];
   for (int man = 0; man < menCount; ++man)
     men[man] = (plan.manFromOpponent[man] != 0 ? opponent : mover)[plan.manSlot[man]] & 63;
 
