@@ -84,45 +84,45 @@ void orderOpponentGroups(const PlanSide& opponent, bool pawnsInBlock, bool hasPa
     if (left[g].count > 1) placement[next++] = left[g];
 }
 
-// The plan of the mover `side` by the rule itself.
-bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& plan) {
-  plan = {};
-  const int* moverCounts = counts + side * REGISTRY_SIDE_COUNTS;
-  const int* opponentCounts = counts + (1 - side) * REGISTRY_SIDE_COUNTS;
+// The men of the mover and of its opponent, as the three steps of a rule plan read them.
+struct PlanSides {
+  const int* moverCounts;
   PlanSide mover, opponent;
-  if (!gatherSide(moverCounts, false, plan, mover) || !gatherSide(opponentCounts, true, plan, opponent)) return false;
-  if (plan.menCount == 0) return false;
-  plan.defined = 1;
-  plan.hasPawns = mover.pawnCount + opponent.pawnCount > 0 ? 1 : 0;
-  plan.moverList = static_cast<uint8_t>(side);
-  plan.moverPawnsUp = side == 0 ? 1 : 0;
-  const int geometry = plan.hasPawns ? pawnGeometry : pawnlessGeometry;
+};
 
-  // The block.
-  bool pawnsInBlock = false;
-  uint64_t span;
-  if (mover.menCount > 0) {
+// The block: the enumeration kind of the mover's men or, when the mover has only its
+// king, of the opponent's pawns; without either, the pawnless king pairs. Sets span to
+// the number of blocks; false when no kind fits.
+bool planBlock(const PlanSides& sides, int side, TbIndexPlan& plan, bool& pawnsInBlock, uint64_t& span) {
+  const int geometry = plan.hasPawns ? pawnGeometry : pawnlessGeometry;
+  pawnsInBlock = false;
+  if (sides.mover.menCount > 0) {
     char letters[MAX_REGISTRY_MEN + 1];
-    moverClassLetters(moverCounts, letters);
+    moverClassLetters(sides.moverCounts, letters);
     plan.blockKind = findEnumerationKind(geometry, letters);
-    plan.mirroredBlock = side == 1 && mover.pawnCount > 0 ? 1 : 0;
+    plan.mirroredBlock = side == 1 && sides.mover.pawnCount > 0 ? 1 : 0;
   } else if (plan.hasPawns) {
     const char* passive[] = {"", "p", "pp", "ppp"};
-    const SideGroup& pawns = opponent.groups[opponent.groupCount - 1];
+    const SideGroup& pawns = sides.opponent.groups[sides.opponent.groupCount - 1];
     plan.blockKind = findEnumerationKind(pawnGeometry, passive[pawns.count]);
     plan.blockFirstMan = static_cast<uint8_t>(pawns.firstMan);
     plan.mirroredBlock = 1;
     pawnsInBlock = true;
-  }
-  if (mover.menCount > 0 || plan.hasPawns) {
-    if (plan.blockKind == nullptr) return false;
-    span = static_cast<uint64_t>(plan.blockKind->total);
   } else {
     span = PAWNLESS_KING_PAIR_COUNT;
+    return true;
   }
+  if (plan.blockKind == nullptr) return false;
+  span = static_cast<uint64_t>(plan.blockKind->total);
+  return true;
+}
 
-  // The opponent's other groups as digits. With pawns and two men on each side, an
-  // opponent with two groups has them placed and written from the lower class up.
+// The opponent's other groups as digits after the block, and the normal span. With
+// pawns and two men on each side, an opponent with two groups has them placed and
+// written from the lower class up.
+void planOpponentDigits(const PlanSides& sides, bool pawnsInBlock, uint64_t span, TbIndexPlan& plan) {
+  const PlanSide& mover = sides.mover;
+  const PlanSide& opponent = sides.opponent;
   const bool reversed = plan.hasPawns && mover.menCount == 2 && opponent.menCount == 2;
   SideGroup placement[MAX_REGISTRY_MEN], digitOrder[MAX_REGISTRY_MEN];
   int groupCount;
@@ -168,15 +168,19 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
     span *= digit.radix;
   }
   plan.normalSpan = span;
+}
 
-  // En passant: the mover's pieces and the pair, then the tail digits.
-  if (mover.pawnCount == 0 || opponent.pawnCount == 0) return true;
+// En passant, when both sides have pawns: the mover's pieces and the king pair, then the
+// tail digits. False when no kind fits the pieces.
+bool planEnPassant(const PlanSides& sides, TbIndexPlan& plan) {
+  const PlanSide& mover = sides.mover;
+  const PlanSide& opponent = sides.opponent;
   plan.enPassant = 1;
   uint64_t pairs = PAWN_KING_PAIR_COUNT;
   if (mover.menCount > mover.pawnCount) {
     char letters[MAX_REGISTRY_MEN + 1];
     int pieceCounts[REGISTRY_SIDE_COUNTS];
-    for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) pieceCounts[kind] = moverCounts[kind];
+    for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) pieceCounts[kind] = sides.moverCounts[kind];
     pieceCounts[0] = 0;
     moverClassLetters(pieceCounts, letters);
     plan.enPassantKind = findEnumerationKind(pawnGeometry, letters);
@@ -197,6 +201,28 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   plan.enPassantTailRadix = tail;
   plan.enPassantSpan = pairs * tail;
   return true;
+}
+
+// The plan of the mover `side` by the rule itself.
+bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& plan) {
+  plan = {};
+  PlanSides sides;
+  sides.moverCounts = counts + side * REGISTRY_SIDE_COUNTS;
+  const int* opponentCounts = counts + (1 - side) * REGISTRY_SIDE_COUNTS;
+  if (!gatherSide(sides.moverCounts, false, plan, sides.mover)) return false;
+  if (!gatherSide(opponentCounts, true, plan, sides.opponent)) return false;
+  if (plan.menCount == 0) return false;
+  plan.defined = 1;
+  plan.hasPawns = sides.mover.pawnCount + sides.opponent.pawnCount > 0 ? 1 : 0;
+  plan.moverList = static_cast<uint8_t>(side);
+  plan.moverPawnsUp = side == 0 ? 1 : 0;
+
+  bool pawnsInBlock;
+  uint64_t span;
+  if (!planBlock(sides, side, plan, pawnsInBlock, span)) return false;
+  planOpponentDigits(sides, pawnsInBlock, span, plan);
+  if (sides.mover.pawnCount == 0 || sides.opponent.pawnCount == 0) return true;
+  return planEnPassant(sides, plan);
 }
 
 // ---- Evaluation ----------------------------------------------------------------------
