@@ -91,7 +91,7 @@ int scaleRookTwoPawnsVsRook(const Position& position, Color side) {
   Bitboard pawns = pawnsOf(position, side);
   Square pawn;
   while ((pawn = popHighestSquare(&pawns)) >= 0) {
-    files |= 1u << fileOf(pawn);
+    files |= fileBit(fileOf(pawn));
     if (!isKingOnPawnPath(king, pawn, side)) {
       const int fileGap = std::abs(fileOf(king) - fileOf(pawn));
       const int rankGap = relativeRank(pawn, side) - relativeRank(king, side);
@@ -117,7 +117,7 @@ int scaleQueenTwoPawnsVsQueen(const Position& position, Color side) {
   Square pawn;
   while ((pawn = popHighestSquare(&pawns)) >= 0) {
     if (!isKingOnPawnPath(king, pawn, side)) return 16;
-    files |= 1u << fileOf(pawn);
+    files |= fileBit(fileOf(pawn));
   }
   return isHoldableFileSet(files, FILE_SET_A_B, FILE_SET_G_H) ? 4 : 16;
 }
