@@ -89,9 +89,12 @@ Move parsePawnMoveSan(const Position& position, const char* token);
 
 // The SAN formatter (games/san.cpp): the move in the context's current position.
 void formatMoveSan(SearchContext& context, Move move, char* out);
-// Bit 1: another piece of the mover's code can legally reach the target; bit 2: one
-// of them stands on the mover's file; bit 4: one on its rank.
+// The SAN_RIVAL bits of the other pieces of the mover's code that can legally reach
+// the target (0 when none can).
 int getSanAmbiguity(const SearchContext& context, Move move);
+constexpr int SAN_RIVAL = 1;          // some can
+constexpr int SAN_RIVAL_ON_FILE = 2;  // one of them stands on the mover's file
+constexpr int SAN_RIVAL_ON_RANK = 4;  // one of them stands on the mover's rank
 
 // The writer (games/pgnwriter.cpp).
 char* gameToText(const PgnGame& game);  // tags, an empty line, the movetext
