@@ -72,6 +72,7 @@ PgnGame* readGame(PgnFile& file, uint64_t number);
 // its tags but no moves).
 int parseGame(const char* text, PgnGame& game, const PgnSource& source = PgnSource{nullptr, 0});
 // Fills slot (at most 255 characters) from the first "[name" of the text; empty when absent.
+// The name matches as a prefix, so "White" also finds a "[WhiteElo" before it: meant.
 void getTagValue(const char* text, const char* name, char* slot);
 // Reads the line starting at text[cursor] with its variations, up to its ')' or the end;
 // first is its first node (none without moves). 0, or -1 when it nests too deep (then
