@@ -63,8 +63,8 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
     const bool quiet = firstQuiet == NO_MOVE && board::isQuietMove(move, position) != 0;
     if (!board::makeMoveIfLegal(context, move)) continue;
     nodes += depth == 1 ? 1 : perftPicker(context, walk, depth - 1);
-    lastLegal = move & 0xFFFFu;
-    if (quiet) firstQuiet = (move & 0xFFFFu) | static_cast<uint32_t>(piece) << 16;
+    lastLegal = board::withoutMoveValue(move);
+    if (quiet) firstQuiet = board::packKillerMove(move, piece);
     board::unmakeMove(context);
   }
   walk.hashMoves[ply] = lastLegal;

@@ -100,7 +100,7 @@ void addCaptures(MovePicker& picker, const Position& position, Square origin, Bi
   while (targets) {
     Square target = popHighestSquare(&targets);
     int key = static_cast<int16_t>(6 * captureRank[position.board[target]] - moverRank);
-    picker.listCount = insertByScan(picker.moveList, picker.listCount, keyedMove(origin, target, 0, key));
+    picker.listCount = insertByScan(picker.moveList, picker.listCount, packMoveWithValue(origin, target, 0, key));
   }
 }
 
@@ -110,11 +110,11 @@ void addPromotions(MovePicker& picker, Square origin, Bitboard targets) {
     Square target = popHighestSquare(&targets);
     int victim = 6 * captureRank[board[target]];
     picker.listCount =
-        insertByBisection(picker.moveList, picker.listCount, keyedMove(origin, target, QUEEN, promotionBonus[QUEEN] + victim));
+        insertByBisection(picker.moveList, picker.listCount, packMoveWithValue(origin, target, QUEEN, promotionBonus[QUEEN] + victim));
     Move* deferred = picker.deferredList + picker.deferredCount;
-    deferred[0] = keyedMove(origin, target, ROOK, promotionBonus[ROOK] + victim);
-    deferred[1] = keyedMove(origin, target, BISHOP, promotionBonus[BISHOP] + victim);
-    deferred[2] = keyedMove(origin, target, KNIGHT, promotionBonus[KNIGHT] + victim);
+    deferred[0] = packMoveWithValue(origin, target, ROOK, promotionBonus[ROOK] + victim);
+    deferred[1] = packMoveWithValue(origin, target, BISHOP, promotionBonus[BISHOP] + victim);
+    deferred[2] = packMoveWithValue(origin, target, KNIGHT, promotionBonus[KNIGHT] + victim);
     picker.deferredCount += 3;
   }
 }

@@ -94,7 +94,7 @@ void generateChecks(MovePicker& picker, int withCaptures) {
     const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     while (checking) {
       Square target = popHighestSquare(&checking);
-      const Move keyed = keyedMove(square, target, 0, counters[target] - HISTORY_KEY_OFFSET);
+      const Move keyed = packMoveWithValue(square, target, 0, counters[target] - HISTORY_KEY_OFFSET);
       picker.listCount = insertByBisection(picker.moveList, picker.listCount, keyed);
     }
   }

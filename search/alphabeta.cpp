@@ -34,11 +34,11 @@ inline bool hasPieceBesidesKingAndPawns(const Position& position, Color color) {
 }
 
 inline void penaliseHistory(SearchContext& context, Move move, int depth) {
-  uint16_t& counter = context.historyTable[getHistoryIndex(move & 0xFFFFu, context.position)];
+  uint16_t& counter = context.historyTable[getHistoryIndex(move, context.position)];
   counter = static_cast<uint16_t>(counter - depth * counter / 256);
 }
 inline void rewardHistory(SearchContext& context, Move move, int depth) {
-  uint16_t& counter = context.historyTable[getHistoryIndex(move & 0xFFFFu, context.position)];
+  uint16_t& counter = context.historyTable[getHistoryIndex(move, context.position)];
   counter = static_cast<uint16_t>(counter + depth * (HISTORY_MAX - counter) / 256);
 }
 
@@ -329,7 +329,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   if (isSingularTest(excludedMove)) return bestValue;
   if (bestMove != NO_MOVE && isQuietMove(bestMove, position)) {
     rewardHistory(context, bestMove, depth);
-    updateKillerMoves(record, (bestMove & 0xFFFFu) | static_cast<uint32_t>(position.board[getMoveFrom(bestMove)]) << 16);
+    updateKillerMoves(record, packKillerMove(bestMove, position.board[getMoveFrom(bestMove)]));
   }
   int bound = bestValue <= alphaIn ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
   storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(bestValue, ply), depth / 2 + 3, bestMove, bound);

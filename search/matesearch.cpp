@@ -3,6 +3,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/makemove.h"
+#include "board/move.h"
 #include "board/movegen.h"
 #include "board/movepicker.h"
 #include "search/hashtable.h"
@@ -22,10 +23,9 @@ inline void countNode(SearchContext& context) { storeRelaxed(context.nodeCount, 
 void rewardQuietMove(SearchContext& context, int ply, int depth, Move bestMove) {
   const Position& position = context.position;
   if (!board::isQuietMove(bestMove, position)) return;
-  Move move = bestMove & 0xFFFFu;
-  int piece = position.board[board::getMoveFrom(move)];
-  updateKillerMoves(context.plyRecords[ply], move | static_cast<uint32_t>(piece) << 16);
-  uint16_t& counter = context.historyTable[board::getHistoryIndex(move, position)];
+  const PieceCode piece = position.board[board::getMoveFrom(bestMove)];
+  updateKillerMoves(context.plyRecords[ply], board::packKillerMove(bestMove, piece));
+  uint16_t& counter = context.historyTable[board::getHistoryIndex(bestMove, position)];
   counter = static_cast<uint16_t>(counter + depth * depth);
   if (counter > HISTORY_MAX) ageHistoryTable(context);
 }
@@ -140,7 +140,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
       prependMoveToPv(child, *line, move);
       if (value > alpha) {
         alpha = value;
-        bestMove = move & 0xFFFFu;
+        bestMove = board::withoutMoveValue(move);
         if (value >= beta) break;
       }
     }
@@ -181,7 +181,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     if (value < best) continue;
     context.pvValue = value;
     best = value;
-    Move entry = (move & 0xFFFFu) | static_cast<Move>(static_cast<uint32_t>(value) << 16);
+    Move entry = board::withMoveValue(move, value);
     prependMoveToPv(child, context.pv, move);
     if (value > alpha) {
       // A full list keeps what it has: the same moves come back in every later iteration.

@@ -24,12 +24,6 @@ uint8_t newGameFlag = 0;
 
 namespace {
 
-inline int valueOf(uint32_t keyedMove) { return static_cast<int16_t>(keyedMove >> 16); }
-
-inline uint32_t withValue(Move move, int value) {
-  return (move & 0xFFFFu) | static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16;
-}
-
 inline bool stateIsStop(const SearchContext& context) { return loadRelaxed(context.state) != STATE_RUNNING; }
 
 inline void sendEvent(SearchContext& context, int event) {
@@ -94,7 +88,7 @@ void recordRootBestMove(SearchContext& context, Move* rootEntry, int value, cons
   setMoveScore(rootEntry, value);
   context.pvValue = value;
   if (context.eventCallback != nullptr) prependMoveToPv(*childPv, context.pv, *rootEntry);
-  context.bestMove = withValue(*rootEntry, value);
+  context.bestMove = withMoveValue(*rootEntry, value);
   if (context.iteration >= 5 && context.rootMoveNumber > 1) {
     context.easyMove = 0;
     context.bestMoveChanged = 1;
@@ -123,7 +117,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   generateLegalMoveList(context, rootList);
   saveUndoRecord(context);
   context.rootMoveCount = rootList.listCount;
-  context.bestMove = withValue(NO_MOVE, NO_VALUE);
+  context.bestMove = withMoveValue(NO_MOVE, NO_VALUE);
 
   IterationTiming timing{};
   timing.minSeen = MATE_VALUE;
@@ -184,7 +178,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
 
     sortRootMoves(rootList);
     if (iteration == 1) {
-      context.easyMove = rootList.listCount < 2 || valueOf(rootList.moveList[0]) - valueOf(rootList.moveList[1]) >
+      context.easyMove = rootList.listCount < 2 || getMoveKey(rootList.moveList[0]) - getMoveKey(rootList.moveList[1]) >
                                                        EASY_MOVE_MARGIN
                              ? 1
                              : 0;
@@ -192,7 +186,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
 
     // Time decision.
     int64_t elapsed = getTimestampMs() - context.startMs;
-    int value = valueOf(context.bestMove);
+    int value = getMoveKey(context.bestMove);
     timing.targetMs = context.targetMs;
     timing.elapsedMs = elapsed;
     timing.value = value;

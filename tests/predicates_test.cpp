@@ -157,7 +157,7 @@ void expectCheckPredictions(SearchContext& context, int plies, int& movesSeen) {
     int predicted = moveGivesCheck(context.position, move);
     board::makeMove(context, move);
     int actual = board::isSideToMoveNotInCheck(context.position) ? 0 : 1;
-    EXPECT_EQ(predicted, actual) << varnholt::testing::fenOf(context.rootPosition) << " move " << (move & 0xFFFF);
+    EXPECT_EQ(predicted, actual) << varnholt::testing::fenOf(context.rootPosition) << " move " << board::withoutMoveValue(move);
     ++movesSeen;
     if (plies > 1) expectCheckPredictions(context, plies - 1, movesSeen);
     board::unmakeMove(context);
