@@ -150,10 +150,8 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
       hashMove = static_cast<Move>(getTtEntryMove(data));
       if (hashMove != NO_MOVE && !isPseudoLegalMove(position, hashMove)) hashMove = NO_MOVE;
       if (hashMove != NO_MOVE && collectPv) prependMoveToPv(childPv, *pvOut, hashMove);
-      int depthByte = ttEntrySignedDepth(data);
       int bound = ttEntryBound(data);
-      bool deepEnough = 2 * depthByte - 6 >= depth;
-      if (!pvNode && isOrdinarySearch(excludedMove) && deepEnough) {
+      if (!pvNode && isOrdinarySearch(excludedMove) && isTtEntryDeepEnough(data, depth)) {
         int value = scoreFromHash(getTtEntryValue(data), ply);
         if (bound == BOUND_EXACT) return value;
         if (bound == BOUND_LOWER && value >= beta) return value >= MATE_THRESHOLD ? beta : value;
@@ -161,7 +159,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
       }
       singularCandidate = depth >= (pvNode ? SINGULAR_PV_DEPTH : SINGULAR_NON_PV_DEPTH) &&
                           isOrdinarySearch(excludedMove) && hashMove != NO_MOVE && bound == BOUND_LOWER &&
-                          2 * depthByte - 6 >= depth - SINGULAR_ENTRY_SLACK;
+                          isTtEntryDeepEnough(data, depth - SINGULAR_ENTRY_SLACK);
     }
   }
 
@@ -332,7 +330,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
     updateKillerMoves(record, packKillerMove(bestMove, position.board[getMoveFrom(bestMove)]));
   }
   int bound = bestValue <= alphaIn ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
-  storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(bestValue, ply), depth / 2 + 3, bestMove, bound);
+  storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(bestValue, ply), ttDepthByte(depth), bestMove, bound);
   return bestValue;
 }
 

@@ -96,6 +96,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
       line->moves[0] = static_cast<uint16_t>(hashMove);
       line->length = 1;
     }
+    // Whole plies on both sides: the mate search's own depth unit.
     if (depth <= ttEntrySignedDepth(data)) {
       int value = scoreFromHash(getTtEntryValue(data), ply);
       int bound = ttEntryBound(data);
@@ -150,6 +151,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
   if (bestMove != NO_MOVE) rewardQuietMove(context, ply, depth, bestMove);
 
   int bound = best >= beta ? BOUND_LOWER : best > entryAlpha ? BOUND_EXACT : BOUND_UPPER;
+  // The depth byte holds whole plies here, not the node search's ttDepthByte.
   storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(best, ply), depth, bestMove, bound);
   return best;
 }
@@ -202,6 +204,7 @@ void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth) {
   context.startMs = getTimestampMs();
   context.cpuStartMs = getCpuTimeMs();
   context.lastCheckMs = context.startMs + 1;
+  // Entries of the node search hold another depth unit.
   resetHashTable(*context.hashTable);
 
   board::generateLegalMoveList(context, *mateList);
