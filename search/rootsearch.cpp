@@ -43,6 +43,48 @@ void sortRootMoves(MoveList& list) {
   }
 }
 
+// A test job's stopping rules: how many iterations in a row ended with a solution as the
+// best move, and the node count when that run began, which the job reports as its cost.
+// A game search has no solutions and keeps its own count.
+struct SolutionRun {
+  const MoveList* solutions;  // null for game searches
+  int foundCount;
+  uint64_t frozenNodes;
+};
+
+void noteIterationResult(SolutionRun& run, const SearchContext& context) {
+  if (run.solutions == nullptr) return;
+  if (isMoveInList(*run.solutions, context.bestMove)) {
+    if (++run.foundCount == 1) run.frozenNodes = context.nodeCount;
+  } else {
+    run.foundCount = 0;
+    run.frozenNodes = context.nodeCount;
+  }
+}
+
+// Solved at once by a winning value, or confirmed by a second iteration in a row with a
+// fair value or after enough time.
+bool isSolutionSettled(const SolutionRun& run, const SearchContext& context, int value) {
+  if (run.foundCount >= 1 && value > TEST_SOLVED_VALUE) return true;
+  return run.foundCount >= 2 &&
+         (value >= TEST_CONFIRMED_VALUE || getTimestampMs() - context.startMs >= TEST_CONFIRM_MS);
+}
+
+// The outcome of the iteration just finished, for the budget rule; the values seen so far
+// carry over from the last one.
+IterationTiming timingAfterIteration(const SearchContext& context, int64_t elapsedMs, const IterationTiming& last) {
+  return {.targetMs = context.targetMs,
+          .elapsedMs = elapsedMs,
+          .value = getMoveKey(context.bestMove),
+          .prevIterationValue = context.prevIterationValue,
+          .prevSearchValue = context.prevSearchValue,
+          .minSeen = last.minSeen,
+          .maxSeen = last.maxSeen,
+          .rootMoveCount = context.rootMoveCount,
+          .bestMoveChanged = context.bestMoveChanged,
+          .easyMove = context.easyMove};
+}
+
 inline int searchChild(SearchContext& context, int alpha, int beta, int depth, bool pvNode, PvLine* childPv) {
   return -searchAlphaBeta(context, -beta, -alpha, 1, depth - 2, pvNode, false, childPv, NO_MOVE);
 }
@@ -67,7 +109,7 @@ int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntr
   int fails = 0;
   for (;;) {
     int value = searchChild(context, low, high, depth, true, childPv);
-    if (value < context.prevIterationValue - UNSETTLED_DROP) storeRelaxed(context.resultUnsettled, uint8_t{1});
+    if (hasValueFallen(value, context.prevIterationValue)) storeRelaxed(context.resultUnsettled, uint8_t{1});
     if (value <= alpha) return NO_VALUE;
     if (value >= high) recordRootBestMove(context, rootEntry, value, childPv);
     else if (value > low) return value;
@@ -122,8 +164,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   IterationTiming timing{};
   timing.minSeen = MATE_VALUE;
   timing.maxSeen = -MATE_VALUE;
-  int foundCount = 0;
-  uint64_t frozenNodes = context.nodeCount;
+  SolutionRun solutionRun{.solutions = solutionList, .foundCount = 0, .frozenNodes = context.nodeCount};
   PvLine childPv;
   childPv.length = 0;
 
@@ -156,7 +197,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
         value = searchChild(context, -MATE_VALUE, MATE_VALUE, depth, true, &childPv);
       } else if (best == NO_VALUE) {
         value = searchRootAspiration(context, &childPv, entry, alpha, depth, context.prevIterationValue);
-        if (value < context.prevIterationValue - UNSETTLED_DROP) storeRelaxed(context.resultUnsettled, uint8_t{1});
+        if (hasValueFallen(value, context.prevIterationValue)) storeRelaxed(context.resultUnsettled, uint8_t{1});
       } else {
         value = searchLaterRootMove(context, &childPv, entry, alpha, depth);
       }
@@ -172,7 +213,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
           if (value >= MATE_VALUE && iteration > 1) break;
         }
       }
-      storeRelaxed(context.resultUnsettled, static_cast<uint8_t>(best < context.prevIterationValue - UNSETTLED_DROP));
+      storeRelaxed(context.resultUnsettled, static_cast<uint8_t>(hasValueFallen(best, context.prevIterationValue)));
       ++context.rootMoveNumber;
     }
 
@@ -186,25 +227,12 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
 
     // Time decision.
     int64_t elapsed = getTimestampMs() - context.startMs;
-    int value = getMoveKey(context.bestMove);
-    timing.targetMs = context.targetMs;
-    timing.elapsedMs = elapsed;
-    timing.value = value;
-    timing.prevIterationValue = context.prevIterationValue;
-    timing.prevSearchValue = context.prevSearchValue;
-    timing.rootMoveCount = context.rootMoveCount;
-    timing.bestMoveChanged = context.bestMoveChanged;
-    timing.easyMove = context.easyMove;
+    timing = timingAfterIteration(context, elapsed, timing);
+    const int value = timing.value;
     int64_t budget = computeIterationBudget(timing);
     context.easyMove = timing.easyMove;
     context.prevIterationValue = value;
-
-    if (solutionList != nullptr && isMoveInList(*solutionList, context.bestMove)) {
-      if (++foundCount == 1) frozenNodes = context.nodeCount;
-    } else {
-      foundCount = 0;
-      frozenNodes = context.nodeCount;
-    }
+    noteIterationResult(solutionRun, context);
 
     if (stateIsStop(context)) break;
     if (context.limitMs != 0 && elapsed >= budget) {
@@ -213,9 +241,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     }
     if (value <= iteration - MATE_VALUE || value >= MATE_VALUE - iteration) break;
     if (iteration == MAX_ITERATIONS) break;
-    if (foundCount >= 1 && value > TEST_SOLVED_VALUE) break;
-    if (foundCount >= 2 && (value >= TEST_CONFIRMED_VALUE || getTimestampMs() - context.startMs >= TEST_CONFIRM_MS))
-      break;
+    if (isSolutionSettled(solutionRun, context, value)) break;
   }
 
   storeRelaxed(context.timeUp, uint8_t{1});
@@ -224,7 +250,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   storeRelaxed(table.age, static_cast<uint8_t>((loadRelaxed(table.age) + 1) % 16));
   context.cpuEndMs = getCpuTimeMs();
   sendEvent(context, EVENT_SEARCH_FINISHED);
-  storeRelaxed(context.nodeCount, frozenNodes);
+  if (solutionRun.solutions != nullptr) storeRelaxed(context.nodeCount, solutionRun.frozenNodes);
   return context.bestMove;
 }
 
