@@ -50,7 +50,7 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
   search::inheritKillerMoves(context, ply);
   Move hashMove = walk.hashMoves[ply];
   if (hashMove != NO_MOVE && !board::isPseudoLegalMove(position, hashMove)) hashMove = NO_MOVE;
-  const int inCheck = !board::isSideToMoveNotInCheck(position);
+  const int inCheck = board::isSideToMoveInCheck(position);
 
   MovePicker picker;
   board::initMovePicker(picker, position, record.killers, context.historyTable, hashMove, inCheck);

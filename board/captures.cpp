@@ -22,15 +22,6 @@ void removeFromDeferred(MovePicker& picker, Move move) {
   }
 }
 
-inline Bitboard pieceTargets(int kind, Square square, Bitboard occupancy) {
-  switch (kind) {
-    case KNIGHT: return pieceAttacks[KNIGHT][square];
-    case BISHOP: return getBishopAttacks(square, occupancy);
-    case ROOK: return getRookAttacks(square, occupancy);
-    default: return getQueenAttacks(square, occupancy);
-  }
-}
-
 template <bool Caching>
 void generate(MovePicker& picker) {
   const Position& position = *picker.position;
@@ -71,13 +62,13 @@ void generate(MovePicker& picker) {
   Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
   while (pieces) {
     Square square = popHighestSquare(&pieces);
-    Bitboard targets = pieceTargets(kindOf(position.board[square]), square, occupancy);
+    Bitboard targets = getPieceAttacks(position.board[square], square, occupancy);
     if (square == hashFrom) targets &= ~hashTarget;
     if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {square, targets};
     if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
   }
 
-  Bitboard kingTargets = pieceAttacks[KING][kingSquare];
+  Bitboard kingTargets = getKingAttacks(kingSquare);
   if constexpr (Caching) {
     if (position.castlingRights & castlingRightsOfColor[side]) {
       unsigned backRank = side == WHITE ? static_cast<unsigned>(occupancy & 0xFF) : static_cast<unsigned>(occupancy >> 56);

@@ -15,20 +15,6 @@ constexpr int HASH_EVASION_KEY = 32000;
 constexpr int LOSING_PENALTY = 28000;
 constexpr int LOSING_PROMOTION_PENALTY = 32000;
 
-// Stable insertion sort by descending key: the list is short and allocation is not allowed.
-void sortByKey(Move* list, int count) {
-  for (int i = 1; i < count; ++i) {
-    Move entry = list[i];
-    int key = getMoveKey(entry);
-    int j = i;
-    while (j > 0 && getMoveKey(list[j - 1]) < key) {
-      list[j] = list[j - 1];
-      --j;
-    }
-    list[j] = entry;
-  }
-}
-
 }  // namespace
 
 Bitboard piecesReachingSquare(const Position& position, Square square, Color color) {
@@ -67,7 +53,7 @@ void generateEvasions(MovePicker& picker) {
   const Bitboard checkers = getAttackers(position, king, enemy, occupancy);
 
   // The king leaves the occupancy, so it cannot step back along a checking line.
-  Bitboard steps = pieceAttacks[KING][king] & ~position.piecesOfColor[side];
+  Bitboard steps = getKingAttacks(king) & ~position.piecesOfColor[side];
   const Bitboard withoutKing = occupancy & ~setMask[king];
   while (steps) {
     Square target = popHighestSquare(&steps);
@@ -139,7 +125,7 @@ void generateEvasions(MovePicker& picker) {
       }
     }
   }
-  sortByKey(list, count);
+  sortMoveList(picker);
 }
 
 }  // namespace varnholt::board

@@ -115,6 +115,8 @@ void initCheckMovePicker(MovePicker& picker, Position& position, const uint16_t*
   clearKillerTaken(picker);
 }
 
+void initPlainMoveList(MovePicker& list, Position& position) { initCheckMovePicker(list, position, nullptr); }
+
 void initQuiescenceMovePicker(MovePicker& picker, Position& position, uint32_t* killerSlots,
                               const uint16_t* historyTable, int depth, int inCheck) {
   int plan = inCheck ? PLAN_EVASION : depth >= 0 ? PLAN_QUIESCENCE_CHECKS : PLAN_QUIESCENCE;

@@ -260,7 +260,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
     if (!makeMoveIfLegal(context, move)) continue;
     prefetchHashWindow(*context.hashTable, position.hashValue);
-    bool givesCheck = !isSideToMoveNotInCheck(position);
+    bool givesCheck = isSideToMoveInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 
     MoveTraits traits{inCheck, pvNode, givesCheck, recapture, pieceRecapture, pieceCapture,

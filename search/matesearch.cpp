@@ -15,8 +15,6 @@ namespace varnholt::search {
 
 namespace {
 
-inline int isInCheck(const Position& position) { return board::isSideToMoveNotInCheck(position) ? 0 : 1; }
-
 inline void countNode(SearchContext& context) { storeRelaxed(context.nodeCount, context.nodeCount + 1); }
 
 // The history bonus and killer update of a node whose best move is quiet.
@@ -77,7 +75,7 @@ int hasLegalReply(const Position& position) {
 
 int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, PvLine* line) {
   Position& position = context.position;
-  int inCheck = isInCheck(position);
+  int inCheck = board::isSideToMoveInCheck(position);
   int best = NO_VALUE;
   Move bestMove = NO_MOVE;
   line->length = 0;
@@ -124,7 +122,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
     int value;
     if (depth == 1) {
       // The attacker's last move: only checks count, and the answer decides at once.
-      if (!isInCheck(position)) {
+      if (!board::isSideToMoveInCheck(position)) {
         board::unmakeMove(context);
         continue;
       }
@@ -147,7 +145,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
     }
   }
 
-  if (best == NO_VALUE) best = inCheck ? ply - MATE_VALUE : context.drawScore[position.activeColor];
+  if (best == NO_VALUE) best = inCheck ? ply - MATE_VALUE : drawScoreOf(context);
   if (bestMove != NO_MOVE) rewardQuietMove(context, ply, depth, bestMove);
 
   int bound = best >= beta ? BOUND_LOWER : best > entryAlpha ? BOUND_EXACT : BOUND_UPPER;
@@ -158,7 +156,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
 
 int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveList* mateList) {
   Position& position = context.position;
-  int inCheck = isInCheck(position);
+  int inCheck = board::isSideToMoveInCheck(position);
   int best = NO_VALUE;
 
   MovePicker picker;
@@ -172,7 +170,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
   for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
     countNode(context);
     if (!board::makeMoveIfLegal(context, move)) continue;
-    if (depth == 1 && !isInCheck(position)) {
+    if (depth == 1 && !board::isSideToMoveInCheck(position)) {
       board::unmakeMove(context);
       continue;
     }
@@ -193,7 +191,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     }
   }
 
-  if (best == NO_VALUE) return inCheck ? NO_VALUE : context.drawScore[position.activeColor];
+  if (best == NO_VALUE) return inCheck ? NO_VALUE : drawScoreOf(context);
   return best;
 }
 

@@ -30,19 +30,6 @@ inline void sendEvent(SearchContext& context, int event) {
   if (context.eventCallback != nullptr) context.eventCallback(event, context);
 }
 
-// Stable insertion sort by descending value: moves of equal value keep their order.
-void sortRootMoves(MoveList& list) {
-  for (int i = 1; i < list.listCount; ++i) {
-    Move entry = list.moveList[i];
-    int j = i;
-    while (j > 0 && compareMovesByScore(list.moveList[j - 1], entry) > 0) {
-      list.moveList[j] = list.moveList[j - 1];
-      --j;
-    }
-    list.moveList[j] = entry;
-  }
-}
-
 // A test job's stopping rules: how many iterations in a row ended with a solution as the
 // best move, and the node count when that run began, which the job reports as its cost.
 // A game search has no solutions and keeps its own count.
@@ -188,7 +175,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       context.currentRootMove = *entry;
       makeMoveBySide(context, *entry);
       sendEvent(context, EVENT_CURRENT_MOVE);
-      bool givesCheck = !isSideToMoveNotInCheck(context.position);
+      bool givesCheck = isSideToMoveInCheck(context.position);
       context.plyRecords[0].givesCheck = givesCheck ? 1 : 0;
       int depth = 2 * iteration + (givesCheck ? 2 : 0);
 
@@ -217,7 +204,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       ++context.rootMoveNumber;
     }
 
-    sortRootMoves(rootList);
+    sortMoveList(rootList);
     if (iteration == 1) {
       context.easyMove = rootList.listCount < 2 || getMoveKey(rootList.moveList[0]) - getMoveKey(rootList.moveList[1]) >
                                                        EASY_MOVE_MARGIN

@@ -65,7 +65,7 @@ void expectEachLegalMoveOnce(Board& b, MovePicker& picker, const std::string& la
   EXPECT_EQ(lowBits(legal), lowBits(bruteForceLegalMoves(b.position()))) << label;
 }
 
-int inCheck(Board& b) { return isSideToMoveNotInCheck(b.position()) ? 0 : 1; }
+int inCheck(Board& b) { return isSideToMoveInCheck(b.position()); }
 
 uint32_t killerOf(Board& b, Move move) {
   return packKillerMove(move, b.position().board[getMoveFrom(move)]);
@@ -79,7 +79,7 @@ bool passesFilter(Position& position, Move move) {
 bool givesCheck(const char* fen, Move move) {
   Board copy(fen);
   makeMove(*copy.context, move);
-  return isSideToMoveNotInCheck(copy.position()) == 0;
+  return isSideToMoveInCheck(copy.position()) != 0;
 }
 
 bool isPawnCapture(const Position& position, Move move) {
