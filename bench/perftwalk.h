@@ -50,7 +50,7 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
   search::inheritKillerMoves(context, ply);
   Move hashMove = walk.hashMoves[ply];
   if (hashMove != NO_MOVE && !board::isPseudoLegalMove(position, hashMove)) hashMove = NO_MOVE;
-  const int inCheck = !board::isSideToMoveNotInCheck(position);
+  const int inCheck = board::isSideToMoveInCheck(position);
 
   MovePicker picker;
   board::initMovePicker(picker, position, record.killers, context.historyTable, hashMove, inCheck);
@@ -63,8 +63,8 @@ inline uint64_t perftPicker(SearchContext& context, PickerWalk& walk, int depth)
     const bool quiet = firstQuiet == NO_MOVE && board::isQuietMove(move, position) != 0;
     if (!board::makeMoveIfLegal(context, move)) continue;
     nodes += depth == 1 ? 1 : perftPicker(context, walk, depth - 1);
-    lastLegal = move & 0xFFFFu;
-    if (quiet) firstQuiet = (move & 0xFFFFu) | static_cast<uint32_t>(piece) << 16;
+    lastLegal = board::withoutMoveValue(move);
+    if (quiet) firstQuiet = board::packKillerMove(move, piece);
     board::unmakeMove(context);
   }
   walk.hashMoves[ply] = lastLegal;

@@ -75,10 +75,12 @@ Move exchangeReply(const Position& position, Square to, Bitboard attackers[2], C
 
 }  // namespace
 
-int isSideToMoveNotInCheck(const Position& position) {
+int isSideToMoveInCheck(const Position& position) {
   Color us = position.activeColor;
-  return isAttackedBy(position, position.kingSquare[us], otherColor(us), position.allPieces) ? 0 : 1;
+  return isAttackedBy(position, position.kingSquare[us], otherColor(us), position.allPieces) ? 1 : 0;
 }
+
+int isSideToMoveNotInCheck(const Position& position) { return isSideToMoveInCheck(position) ? 0 : 1; }
 
 int isOpponentKingSafe(const Position& position) {
   Color us = position.activeColor;
@@ -116,25 +118,16 @@ int isPseudoLegalMove(const Position& position, Move move) {
   }
 
   const Bitboard occupancy = position.allPieces;
-  Bitboard targets;
-  switch (kind) {
-    case PAWN: {
-      Bitboard capturable = occupancy;
-      if (position.enPassantSquare != NO_SQUARE) capturable |= setMask[position.enPassantSquare];
-      targets = pieceAttacks[piece][from] & capturable;
-      // Shifts rather than square arithmetic: a pawn on its last rank has no square ahead.
-      const Bitboard empty = ~occupancy;
-      Bitboard single = (us == WHITE ? setMask[from] << 8 : setMask[from] >> 8) & empty;
-      targets |= single;
-      if (rankOf(from) == (us == WHITE ? 1 : 6)) targets |= (us == WHITE ? single << 8 : single >> 8) & empty;
-      break;
-    }
-    case KNIGHT:
-    case KING: targets = pieceAttacks[kind][from]; break;
-    case ROOK: targets = getRookAttacks(from, occupancy); break;
-    case BISHOP: targets = getBishopAttacks(from, occupancy); break;
-    case QUEEN: targets = getQueenAttacks(from, occupancy); break;
-    default: return 0;
+  Bitboard targets = getPieceAttacks(piece, from, occupancy);
+  if (kind == PAWN) {
+    Bitboard capturable = occupancy;
+    if (position.enPassantSquare != NO_SQUARE) capturable |= setMask[position.enPassantSquare];
+    targets &= capturable;
+    // Shifts rather than square arithmetic: a pawn on its last rank has no square ahead.
+    const Bitboard empty = ~occupancy;
+    Bitboard single = (us == WHITE ? setMask[from] << 8 : setMask[from] >> 8) & empty;
+    targets |= single;
+    if (rankOf(from) == (us == WHITE ? 1 : 6)) targets |= (us == WHITE ? single << 8 : single >> 8) & empty;
   }
   targets &= ~position.piecesOfColor[us];
   if (kind == KING && (position.castlingRights & castlingRightsOfColor[us])) {

@@ -16,8 +16,8 @@ inline Bitboard getAttackers(const Position& position, Square square, Color colo
   const Bitboard* men = position.piecesOfType;
   const Bitboard straight = men[ROOK | color] | men[QUEEN | color];
   const Bitboard diagonal = men[BISHOP | color] | men[QUEEN | color];
-  return (pieceAttacks[KING][square] & men[KING | color]) | (getRookAttacks(square, occupancy) & straight) |
-         (getBishopAttacks(square, occupancy) & diagonal) | (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) |
+  return (getKingAttacks(square) & men[KING | color]) | (getRookAttacks(square, occupancy) & straight) |
+         (getBishopAttacks(square, occupancy) & diagonal) | (getKnightAttacks(square) & men[KNIGHT | color]) |
          (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]);
 }
 
@@ -25,15 +25,16 @@ inline Bitboard getAttackers(const Position& position, Square square, Color colo
 // of color stands on one of the square's empty-board lines.
 inline bool isAttackedBy(const Position& position, Square square, Color color, Bitboard occupancy) {
   const Bitboard* men = position.piecesOfType;
-  if (pieceAttacks[KNIGHT][square] & men[KNIGHT | color]) return true;
+  if (getKnightAttacks(square) & men[KNIGHT | color]) return true;
   if (pieceAttacks[PAWN | otherColor(color)][square] & men[PAWN | color]) return true;
-  if (pieceAttacks[KING][square] & men[KING | color]) return true;
+  if (getKingAttacks(square) & men[KING | color]) return true;
   const Bitboard straight = (men[ROOK | color] | men[QUEEN | color]) & pieceAttacks[ROOK][square];
   if (straight && (getRookAttacks(square, occupancy) & straight)) return true;
   const Bitboard diagonal = (men[BISHOP | color] | men[QUEEN | color]) & pieceAttacks[BISHOP][square];
   return diagonal && (getBishopAttacks(square, occupancy) & diagonal);
 }
 
+int isSideToMoveInCheck(const Position& position);
 int isSideToMoveNotInCheck(const Position& position);
 // The legality test after a make: the side that just moved is not in check.
 int isOpponentKingSafe(const Position& position);

@@ -149,5 +149,18 @@ inline Bitboard getBishopAttacks(Square square, Bitboard occupancy) {
 inline Bitboard getQueenAttacks(Square square, Bitboard occupancy) {
   return getRookAttacks(square, occupancy) | getBishopAttacks(square, occupancy);
 }
+// Every square a man of the given code attacks from square over occupancy (a pawn's
+// captures for its own colour); none for a code that is no man.
+inline Bitboard getPieceAttacks(PieceCode piece, Square square, Bitboard occupancy) {
+  switch (kindOf(piece)) {
+    case PAWN: return pieceAttacks[piece][square];
+    case KNIGHT: return getKnightAttacks(square);
+    case KING: return getKingAttacks(square);
+    case BISHOP: return getBishopAttacks(square, occupancy);
+    case ROOK: return getRookAttacks(square, occupancy);
+    case QUEEN: return getQueenAttacks(square, occupancy);
+    default: return 0;
+  }
+}
 
 }  // namespace varnholt::board

@@ -22,15 +22,6 @@ void removeFromDeferred(MovePicker& picker, Move move) {
   }
 }
 
-inline Bitboard pieceTargets(int kind, Square square, Bitboard occupancy) {
-  switch (kind) {
-    case KNIGHT: return pieceAttacks[KNIGHT][square];
-    case BISHOP: return getBishopAttacks(square, occupancy);
-    case ROOK: return getRookAttacks(square, occupancy);
-    default: return getQueenAttacks(square, occupancy);
-  }
-}
-
 template <bool Caching>
 void generate(MovePicker& picker) {
   const Position& position = *picker.position;
@@ -71,13 +62,13 @@ void generate(MovePicker& picker) {
   Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
   while (pieces) {
     Square square = popHighestSquare(&pieces);
-    Bitboard targets = pieceTargets(kindOf(position.board[square]), square, occupancy);
+    Bitboard targets = getPieceAttacks(position.board[square], square, occupancy);
     if (square == hashFrom) targets &= ~hashTarget;
     if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {square, targets};
     if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
   }
 
-  Bitboard kingTargets = pieceAttacks[KING][kingSquare];
+  Bitboard kingTargets = getKingAttacks(kingSquare);
   if constexpr (Caching) {
     if (position.castlingRights & castlingRightsOfColor[side]) {
       unsigned backRank = side == WHITE ? static_cast<unsigned>(occupancy & 0xFF) : static_cast<unsigned>(occupancy >> 56);
@@ -100,7 +91,7 @@ void addCaptures(MovePicker& picker, const Position& position, Square origin, Bi
   while (targets) {
     Square target = popHighestSquare(&targets);
     int key = static_cast<int16_t>(6 * captureRank[position.board[target]] - moverRank);
-    picker.listCount = insertByScan(picker.moveList, picker.listCount, keyedMove(origin, target, 0, key));
+    picker.listCount = insertByScan(picker.moveList, picker.listCount, packMoveWithValue(origin, target, 0, key));
   }
 }
 
@@ -110,11 +101,11 @@ void addPromotions(MovePicker& picker, Square origin, Bitboard targets) {
     Square target = popHighestSquare(&targets);
     int victim = 6 * captureRank[board[target]];
     picker.listCount =
-        insertByBisection(picker.moveList, picker.listCount, keyedMove(origin, target, QUEEN, promotionBonus[QUEEN] + victim));
+        insertByBisection(picker.moveList, picker.listCount, packMoveWithValue(origin, target, QUEEN, promotionBonus[QUEEN] + victim));
     Move* deferred = picker.deferredList + picker.deferredCount;
-    deferred[0] = keyedMove(origin, target, ROOK, promotionBonus[ROOK] + victim);
-    deferred[1] = keyedMove(origin, target, BISHOP, promotionBonus[BISHOP] + victim);
-    deferred[2] = keyedMove(origin, target, KNIGHT, promotionBonus[KNIGHT] + victim);
+    deferred[0] = packMoveWithValue(origin, target, ROOK, promotionBonus[ROOK] + victim);
+    deferred[1] = packMoveWithValue(origin, target, BISHOP, promotionBonus[BISHOP] + victim);
+    deferred[2] = packMoveWithValue(origin, target, KNIGHT, promotionBonus[KNIGHT] + victim);
     picker.deferredCount += 3;
   }
 }

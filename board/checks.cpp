@@ -48,7 +48,7 @@ void generateChecks(MovePicker& picker, int withCaptures) {
   const Square enemyKing = position.kingSquare[otherColor(side)];
   const Bitboard rookLines = getRookAttacks(enemyKing, occupancy);
   const Bitboard bishopLines = getBishopAttacks(enemyKing, occupancy);
-  const Bitboard knightChecks = pieceAttacks[KNIGHT][enemyKing];
+  const Bitboard knightChecks = getKnightAttacks(enemyKing);
   const Bitboard pawnChecks = pieceAttacks[PAWN | otherColor(side)][enemyKing];
   const KillerTargets killers = takenKillerTargets(picker);
   const uint16_t* history = picker.historyTable + historyCountBlock(position);
@@ -79,7 +79,7 @@ void generateChecks(MovePicker& picker, int withCaptures) {
       }
     }
     if (kind == KING) {
-      Bitboard castlings = targets & ~pieceAttacks[KING][square];
+      Bitboard castlings = targets & ~getKingAttacks(square);
       while (castlings) {
         Square target = popHighestSquare(&castlings);
         Square rookSquare = (square + target) / 2;
@@ -94,7 +94,7 @@ void generateChecks(MovePicker& picker, int withCaptures) {
     const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     while (checking) {
       Square target = popHighestSquare(&checking);
-      const Move keyed = keyedMove(square, target, 0, counters[target] - HISTORY_KEY_OFFSET);
+      const Move keyed = packMoveWithValue(square, target, 0, counters[target] - HISTORY_KEY_OFFSET);
       picker.listCount = insertByBisection(picker.moveList, picker.listCount, keyed);
     }
   }

@@ -15,20 +15,6 @@ constexpr int HASH_EVASION_KEY = 32000;
 constexpr int LOSING_PENALTY = 28000;
 constexpr int LOSING_PROMOTION_PENALTY = 32000;
 
-// Stable insertion sort by descending key: the list is short and allocation is not allowed.
-void sortByKey(Move* list, int count) {
-  for (int i = 1; i < count; ++i) {
-    Move entry = list[i];
-    int key = static_cast<int16_t>(entry >> 16);
-    int j = i;
-    while (j > 0 && static_cast<int16_t>(list[j - 1] >> 16) < key) {
-      list[j] = list[j - 1];
-      --j;
-    }
-    list[j] = entry;
-  }
-}
-
 }  // namespace
 
 Bitboard piecesReachingSquare(const Position& position, Square square, Color color) {
@@ -67,14 +53,14 @@ void generateEvasions(MovePicker& picker) {
   const Bitboard checkers = getAttackers(position, king, enemy, occupancy);
 
   // The king leaves the occupancy, so it cannot step back along a checking line.
-  Bitboard steps = pieceAttacks[KING][king] & ~position.piecesOfColor[side];
+  Bitboard steps = getKingAttacks(king) & ~position.piecesOfColor[side];
   const Bitboard withoutKing = occupancy & ~setMask[king];
   while (steps) {
     Square target = popHighestSquare(&steps);
     if (isAttackedBy(position, target, enemy, withoutKing)) continue;
-    Move move = keyedMove(king, target, 0, 0);
+    Move move = packMoveWithValue(king, target, 0, 0);
     int key = board[target] ? 6 * captureRank[board[target]] - 6 : getHistoryOrderValue(position, picker, move);
-    list[count++] = keyedMove(king, target, 0, key);
+    list[count++] = packMoveWithValue(king, target, 0, key);
   }
 
   if (checkers && !(checkers & (checkers - 1))) {
@@ -89,14 +75,14 @@ void generateEvasions(MovePicker& picker) {
       Square from = popHighestSquare(&capturers);
       if (kindOf(board[from]) == PAWN && (setMask[from] & promotionRank)) {
         for (int promotion : {QUEEN, ROOK, BISHOP, KNIGHT})
-          list[count++] = keyedMove(from, checker, promotion, promotionBonus[promotion] + checkerRank);
+          list[count++] = packMoveWithValue(from, checker, promotion, promotionBonus[promotion] + checkerRank);
         continue;
       }
       int key = checkerRank - captureRank[board[from]];
       if (pieceValue[board[from]] > pieceValue[board[checker]] &&
-          getStaticExchangeValue(position, keyedMove(from, checker, 0, 0)) < 0)
+          getStaticExchangeValue(position, packMoveWithValue(from, checker, 0, 0)) < 0)
         key -= LOSING_PENALTY;
-      list[count++] = keyedMove(from, checker, 0, key);
+      list[count++] = packMoveWithValue(from, checker, 0, key);
     }
 
     const Square passed = position.enPassantSquare;
@@ -104,7 +90,7 @@ void generateEvasions(MovePicker& picker) {
       Bitboard takers = pieceAttacks[PAWN | enemy][passed] & type[PAWN | side];
       while (takers) {
         Square from = popHighestSquare(&takers);
-        list[count++] = keyedMove(from, passed, 0, pieceValue[PAWN]);
+        list[count++] = packMoveWithValue(from, passed, 0, pieceValue[PAWN]);
       }
     } else if (checkerKind == ROOK || checkerKind == BISHOP || checkerKind == QUEEN) {
       Bitboard between = squaresBetween[checker][king];
@@ -115,17 +101,17 @@ void generateEvasions(MovePicker& picker) {
           Square from = popHighestSquare(&blockers);
           if (kindOf(board[from]) == PAWN && (setMask[from] & promotionRank)) {
             int queenKey = getCaptureOrderValue(board, square, QUEEN);
-            if (getStaticExchangeValue(position, keyedMove(from, square, QUEEN, 0)) < 0)
+            if (getStaticExchangeValue(position, packMoveWithValue(from, square, QUEEN, 0)) < 0)
               queenKey -= LOSING_PROMOTION_PENALTY;
-            list[count++] = keyedMove(from, square, QUEEN, queenKey);
+            list[count++] = packMoveWithValue(from, square, QUEEN, queenKey);
             for (int promotion : {ROOK, BISHOP, KNIGHT})
-              list[count++] = keyedMove(from, square, promotion, getCaptureOrderValue(board, square, promotion));
+              list[count++] = packMoveWithValue(from, square, promotion, getCaptureOrderValue(board, square, promotion));
             continue;
           }
-          Move move = keyedMove(from, square, 0, 0);
+          Move move = packMoveWithValue(from, square, 0, 0);
           int key = getStaticExchangeValue(position, move) >= 0 ? getHistoryOrderValue(position, picker, move)
                                                                  : -LOSING_PENALTY - captureRank[board[from]];
-          list[count++] = keyedMove(from, square, 0, key);
+          list[count++] = packMoveWithValue(from, square, 0, key);
         }
       }
     }
@@ -139,7 +125,7 @@ void generateEvasions(MovePicker& picker) {
       }
     }
   }
-  sortByKey(list, count);
+  sortMoveList(picker);
 }
 
 }  // namespace varnholt::board

@@ -1,8 +1,7 @@
 // The sorted list of every legal move of a context's position: a main-plan picker run to
 // its end, each move checked by a full legality test.
-#include <algorithm>
-
 #include "board/attacks.h"
+#include "board/movelist.h"
 #include "board/movepicker.h"
 #include "search/context.h"
 
@@ -10,13 +9,7 @@ namespace varnholt::board {
 
 void generateLegalMoveList(SearchContext& context, MovePicker& list) {
   Position& position = context.position;
-  list.position = &position;
-  list.killerSlots = nullptr;
-  list.historyTable = nullptr;
-  list.hashMove = NO_MOVE;
-  list.attackCacheCount = list.cursor = list.deferredCount = list.listCount = 0;
-  list.stageIndex = stagePlanStart[PLAN_CAPTURES_AND_CHECKS];
-  for (uint8_t& taken : list.killerTaken) taken = 0;
+  initPlainMoveList(list, position);
 
   // Slots 2 and 3 (the killers of two plies up) stay and may still order the list.
   uint32_t* killers = context.plyRecords[context.ply].killers;
@@ -27,8 +20,7 @@ void generateLegalMoveList(SearchContext& context, MovePicker& list) {
   for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker))
     if (isLegalMove(position, move)) list.moveList[list.listCount++] = move;
 
-  std::stable_sort(list.moveList, list.moveList + list.listCount,
-                   [](Move a, Move b) { return compareMovesByScore(a, b) < 0; });
+  sortMoveList(list);
 }
 
 }  // namespace varnholt::board

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/move.h"
 #include "board/movelist.h"
 #include "board/position.h"
 #include "board/types.h"
@@ -51,24 +52,24 @@ Bitboard piecesReachingSquare(const Position& position, Square square, Color col
 // than or equal to the new one, so equal keys keep generation order. Both return the new
 // count.
 inline int insertByScan(Move* list, int count, Move entry) {
-  int key = static_cast<int16_t>(entry >> 16);
+  int key = getMoveKey(entry);
   int at = 0;
-  while (at < count && static_cast<int16_t>(list[at] >> 16) >= key) ++at;
+  while (at < count && getMoveKey(list[at]) >= key) ++at;
   for (int i = count; i > at; --i) list[i] = list[i - 1];
   list[at] = entry;
   return count + 1;
 }
 inline int insertByBisection(Move* list, int count, Move entry) {
-  int key = static_cast<int16_t>(entry >> 16);
+  int key = getMoveKey(entry);
   // Equal history keys are the rule, so most entries belong at the end.
-  if (count == 0 || static_cast<int16_t>(list[count - 1] >> 16) >= key) {
+  if (count == 0 || getMoveKey(list[count - 1]) >= key) {
     list[count] = entry;
     return count + 1;
   }
   int low = 0, high = count - 1;  // the first entry with a smaller key lies in [low, high]
   while (low < high) {
     int middle = (low + high) >> 1;
-    if (static_cast<int16_t>(list[middle] >> 16) >= key)
+    if (getMoveKey(list[middle]) >= key)
       low = middle + 1;
     else
       high = middle;
@@ -76,12 +77,6 @@ inline int insertByBisection(Move* list, int count, Move entry) {
   for (int i = count; i > low; --i) list[i] = list[i - 1];
   list[low] = entry;
   return count + 1;
-}
-
-// The keyed entry word: key in the high half, the move in the low half.
-constexpr inline Move keyedMove(Square from, Square to, int promotion, int key) {
-  return static_cast<Move>(from) | static_cast<Move>(to) << 6 | static_cast<Move>(promotion) << 12 |
-         static_cast<Move>(static_cast<uint32_t>(key) << 16);
 }
 
 }  // namespace varnholt::board

@@ -40,5 +40,7 @@ namespace varnholt::board {
 int isMoveInList(const MovePicker& list, Move move);
 // key(b) - key(a), keys read as signed 16-bit: sorts by descending key.
 int compareMovesByScore(Move a, Move b);
+// Sorts the list's listCount moves by compareMovesByScore; equal keys keep their order.
+void sortMoveList(MovePicker& list);
 
 }  // namespace varnholt::board

@@ -41,13 +41,13 @@ bool isUsableKiller(const MovePicker& picker, uint32_t killer) {
   if (!isPseudoLegalMove(position, killer)) return false;
   const Square from = getMoveFrom(killer), to = getMoveTo(killer);
   if (position.board[to] != NO_PIECE) return false;
-  if (position.board[from] != static_cast<int16_t>(killer >> 16)) return false;
+  if (position.board[from] != getKillerPiece(killer)) return false;
   if (kindOf(position.board[from]) == PAWN && to == position.enPassantSquare) return false;
   return !isSameMove(killer, picker.hashMove);
 }
 
 void takeKiller(MovePicker& picker, int slot) {
-  picker.moveList[picker.listCount++] = (picker.killerSlots[slot] & 0xFFFFu) | static_cast<Move>(KILLER_KEYS[slot]) << 16;
+  picker.moveList[picker.listCount++] = withMoveValue(picker.killerSlots[slot], KILLER_KEYS[slot]);
   picker.killerTaken[slot] = 1;
 }
 
@@ -114,6 +114,8 @@ void initCheckMovePicker(MovePicker& picker, Position& position, const uint16_t*
   resetPicker(picker, position, nullptr, historyTable, NO_MOVE, PLAN_CAPTURES_AND_CHECKS);
   clearKillerTaken(picker);
 }
+
+void initPlainMoveList(MovePicker& list, Position& position) { initCheckMovePicker(list, position, nullptr); }
 
 void initQuiescenceMovePicker(MovePicker& picker, Position& position, uint32_t* killerSlots,
                               const uint16_t* historyTable, int depth, int inCheck) {

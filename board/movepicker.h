@@ -50,6 +50,8 @@ void initMovePicker(MovePicker& picker, Position& position, uint32_t* killerSlot
                     Move hashMove, int inCheck);
 // Last ply of the mate search: captures that pass the filter, then checks.
 void initCheckMovePicker(MovePicker& picker, Position& position, const uint16_t* historyTable);
+// The empty state of a plain move list: the same without a history table.
+void initPlainMoveList(MovePicker& list, Position& position);
 // Quiescence: evasions in check, else captures and quiet checks (depth >= 0) or captures.
 void initQuiescenceMovePicker(MovePicker& picker, Position& position, uint32_t* killerSlots,
                               const uint16_t* historyTable, int depth, int inCheck);

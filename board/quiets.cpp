@@ -47,7 +47,7 @@ void generateQuietMoves(MovePicker& picker) {
     if (!targets) continue;
     const uint16_t* counters = history + historyPieceOffset[position.board[square]];
     forEachInChunkOrder(targets, [&](Square target) {
-      count = insertByBisection(list, count, keyedMove(square, target, 0, counters[target] - HISTORY_KEY_OFFSET));
+      count = insertByBisection(list, count, packMoveWithValue(square, target, 0, counters[target] - HISTORY_KEY_OFFSET));
     });
   }
   picker.listCount = count;

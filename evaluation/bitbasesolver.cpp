@@ -21,6 +21,7 @@ namespace varnholt::evaluation {
 namespace {
 
 using board::fileMask;
+using board::getKingAttacks;
 using board::pieceAttacks;
 using board::setMask;
 
@@ -46,7 +47,7 @@ SliceResult& sliceWith(int ours, int theirs) {
 }
 
 Bitboard bit(int square) { return square == NONE ? 0 : setMask[square]; }
-Bitboard kingArea(int square) { return pieceAttacks[KING][square] | setMask[square]; }
+Bitboard kingArea(int square) { return getKingAttacks(square) | setMask[square]; }
 bool contains(Bitboard set, int square) { return square != NONE && ((set >> square) & 1); }
 
 // Black king squares from which some king step lands in targets.
@@ -72,12 +73,12 @@ bool isStalemated(int defender, int attacker, int square, bool queen) {
   const Bitboard attacks = queen ? board::getQueenAttacks(square, occupancy) : board::getRookAttacks(square, occupancy);
   if (contains(attacks, defender)) return false;
   const Bitboard covered = attacks | kingArea(attacker) | setMask[square];
-  return (pieceAttacks[KING][defender] & ~covered) == 0;
+  return (getKingAttacks(defender) & ~covered) == 0;
 }
 
 // White promotes on square with its king on whiteKing; sets of Black king squares.
 Outcome whitePromotes(int whiteKing, int square, int blackPawn) {
-  const Bitboard takenAtOnce = contains(pieceAttacks[KING][square], whiteKing) ? 0 : pieceAttacks[KING][square];
+  const Bitboard takenAtOnce = contains(getKingAttacks(square), whiteKing) ? 0 : getKingAttacks(square);
   if (blackPawn != NONE) {
     // Taking the queen leaves Black's pawn ending, White to move.
     const bool takingWins = contains(sliceOf(NONE, blackPawn).toMoveLoses[WHITE][whiteKing], square);
@@ -98,8 +99,8 @@ Outcome whitePromotes(int whiteKing, int square, int blackPawn) {
 
 // Black promotes on square with the White king on whiteKing; sets of Black king squares.
 Outcome blackPromotes(int whiteKing, int square, int whitePawn) {
-  const bool nextToKing = contains(pieceAttacks[KING][square], whiteKing);
-  const Bitboard takenAtOnce = nextToKing ? ~pieceAttacks[KING][square] : 0;
+  const bool nextToKing = contains(getKingAttacks(square), whiteKing);
+  const Bitboard takenAtOnce = nextToKing ? ~getKingAttacks(square) : 0;
   if (whitePawn != NONE) {
     const Bitboard whiteRecovers = nextToKing ? takenAtOnce & sliceOf(whitePawn, NONE).toMoveLoses[BLACK][square] : 0;
     if (rankOf(whitePawn) == 6) return {0, whiteRecovers};
@@ -191,7 +192,7 @@ void solveSlice(int whitePawn, int blackPawn) {
 
     // White to move: the king, then the pawn.
     ExitMoves& white = whiteExits[wk];
-    const Bitboard kingTargets = pieceAttacks[KING][wk] & ~bit(whitePawn) & ~blackPawnAttacks;
+    const Bitboard kingTargets = getKingAttacks(wk) & ~bit(whitePawn) & ~blackPawnAttacks;
     whiteKingSteps[wk] = kingTargets & ~bit(blackPawn);
     for (Bitboard targets = whiteKingSteps[wk]; targets;) white.hasMove |= ~kingArea(board::popLowestSquare(&targets));
     if (contains(kingTargets, blackPawn)) {
@@ -207,7 +208,7 @@ void solveSlice(int whitePawn, int blackPawn) {
     black.hasMove = someStepInto(blackTargets[wk]);
     if (contains(targets, whitePawn)) {
       const bool blackWins = contains(sliceOf(NONE, blackPawn).toMoveLoses[WHITE][wk], whitePawn);
-      black.add(pieceAttacks[KING][whitePawn], blackWins ? ALL : 0, 0);
+      black.add(getKingAttacks(whitePawn), blackWins ? ALL : 0, 0);
     }
     addPawnExits<BLACK>(black, wk, blackPawn, whitePawn, blackPawnAttacks, ~whitePawnAttacks);
   }

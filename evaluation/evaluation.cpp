@@ -16,8 +16,8 @@
 namespace varnholt::evaluation {
 
 using board::darkSquares;
+using board::getKingAttacks;
 using board::lightSquares;
-using board::pieceAttacks;
 
 const PackedScore tempoBonus[2] = {makeScore(20, 10), makeScore(-20, -10)};
 
@@ -37,7 +37,7 @@ void setUpColorTerms(const Position& position, EvalInfo& info) {
   const Bitboard* pawnAttacks = info.pawnEntry.pawnAttacks;
   info.mobilityArea[Us] = ~pawnAttacks[Them] & ~own;
   info.unprotectedMen[Us] = own & ~pawnAttacks[Us];
-  const Bitboard around = pieceAttacks[KING][position.kingSquare[Us]];
+  const Bitboard around = getKingAttacks(position.kingSquare[Us]);
   info.kingZone[Us] = around | (Us == WHITE ? around << 8 : around >> 8);
   info.allAttacks[Us] = pawnAttacks[Us];
   info.knightAttacks[Us] = info.bishopAttacks[Us] = info.rookAttacks[Us] = info.queenAttacks[Us] = 0;

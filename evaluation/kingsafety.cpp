@@ -11,6 +11,8 @@ namespace varnholt::evaluation {
 
 using board::countBits;
 using board::fileMask;
+using board::getKingAttacks;
+using board::getKnightAttacks;
 using board::highestSquare;
 using board::lowestSquare;
 using board::pieceAttacks;
@@ -104,7 +106,7 @@ void initKingAttackInfo() {
   for (Square king = 0; king < 64; ++king)
     for (Color color = 0; color < 2; ++color) {
       Bitboard sources = 0;
-      for (Bitboard around = pieceAttacks[KING][king]; around;)
+      for (Bitboard around = getKingAttacks(king); around;)
         sources |= pieceAttacks[PAWN | otherColor(color)][board::popLowestSquare(&around)];
       kingAttackInfo[king][color] = sources;
     }
@@ -138,15 +140,15 @@ VARNHOLT_POPCOUNT_CLONES int evaluateKingSafety(const Position& position, EvalIn
   const int attackers = packedEndgameValue(info.kingAttack[Them]) + storm / 2;
   if (attackers < 2) return shelter + attackWeight[0];
 
-  const Bitboard around = pieceAttacks[KING][king];
+  const Bitboard around = getKingAttacks(king);
   const Bitboard defended = info.allAttacks[Us] | info.queenAttacks[Us];
-  const Bitboard enemyAttacks = info.allAttacks[Them] | pieceAttacks[KING][position.kingSquare[Them]];
+  const Bitboard enemyAttacks = info.allAttacks[Them] | getKingAttacks(position.kingSquare[Them]);
   const Bitboard enemyQueen = info.queenAttacks[Them];
   const Bitboard weak = around & (enemyAttacks | enemyQueen) & ~defended;
   const Bitboard safe = ~defended & ~position.piecesOfColor[Them];
   const Bitboard rookLines = safe & board::getRookAttacks(king, position.allPieces);
   const Bitboard bishopLines = safe & board::getBishopAttacks(king, position.allPieces);
-  const Bitboard knightSquares = safe & pieceAttacks[KNIGHT][king];
+  const Bitboard knightSquares = safe & getKnightAttacks(king);
 
   int units = shelter / 16 +
               std::min(MAX_ATTACKER_UNITS, attackers * packedOpeningValue(info.kingAttack[Them]) / 2) +
@@ -174,7 +176,7 @@ int isKingTrappedOnBackRank(const Position& position, const EvalInfo& info) {
   if (relativeRank<Us>(king) != 0) return 0;
   const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
   const Bitboard stuckPawns = ownPawns & shiftBack<Us>(ownPawns | position.piecesOfColor[Them]);
-  const Bitboard exits = pieceAttacks[KING][king] & relativeRankSquares<Us>(1);
+  const Bitboard exits = getKingAttacks(king) & relativeRankSquares<Us>(1);
   return (exits & ~stuckPawns & ~info.allAttacks[Them]) == 0;
 }
 

@@ -9,6 +9,7 @@
 namespace varnholt::evaluation {
 
 using board::countBits;
+using board::getKingAttacks;
 using board::kingDistance;
 using board::lightSquares;
 using board::pieceAttacks;
@@ -170,8 +171,8 @@ void evaluatePassersOf(const Position& position, EvalInfo& info) {
   const int scale = PASSER_SCALE_BASE - 3 * (3 * enemyQueens + enemyRooks + enemyPieces);
   const Bitboard enemyHeavies = position.piecesOfType[ROOK | Them] | position.piecesOfType[QUEEN | Them];
   const bool enemyLoneKnight = enemyPieces == 2 && position.piecesOfType[KNIGHT | Them] != 0;
-  const Bitboard ownControl = info.allAttacks[Us] | pieceAttacks[KING][ownKing];
-  const Bitboard enemyControl = info.allAttacks[Them] | pieceAttacks[KING][enemyKing];
+  const Bitboard ownControl = info.allAttacks[Us] | getKingAttacks(ownKing);
+  const Bitboard enemyControl = info.allAttacks[Them] | getKingAttacks(enemyKing);
   const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
 
   for (Bitboard set = info.pawnEntry.passedPawns[Us]; set;) {

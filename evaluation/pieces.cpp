@@ -12,6 +12,8 @@ namespace varnholt::evaluation {
 using board::countBits;
 using board::fileMask;
 using board::getBishopAttacks;
+using board::getKingAttacks;
+using board::getKnightAttacks;
 using board::getQueenAttacks;
 using board::getRookAttacks;
 using board::highestSquare;
@@ -68,7 +70,7 @@ struct PieceView {
                        (relativeRankSquares<Us>(3) | relativeRankSquares<Us>(4) | relativeRankSquares<Us>(5))),
         activeTargets(i.unprotectedMen[Them] | i.kingZone[Them]),
         attackedKingZone(i.kingSafetyActive[Them] ? i.kingZone[Them] : 0),
-        enemyKingNeighbours(pieceAttacks[KING][p.kingSquare[Them]]),
+        enemyKingNeighbours(getKingAttacks(p.kingSquare[Them])),
         enemyKingRookLines(pieceAttacks[ROOK][p.kingSquare[Them]]),
         enemyKingBishopLines(pieceAttacks[BISHOP][p.kingSquare[Them]]),
         enemyKing(p.kingSquare[Them]) {}
@@ -175,7 +177,7 @@ Bitboard evaluateKnights(const PieceView<Us>& view, PieceTally& tally) {
   for (Bitboard knights = view.own(KNIGHT); knights;) {
     const Square square = popLowestSquare(&knights);
     const Bitboard here = Bitboard{1} << square;
-    const Bitboard attacks = pieceAttacks[KNIGHT][square];
+    const Bitboard attacks = getKnightAttacks(square);
     attackMap |= attacks;
     tally.score += knightMobility[countBits(attacks & view.minorCounted)];
     if (view.outpostSquares & here) {

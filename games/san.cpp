@@ -166,7 +166,7 @@ void formatMoveSan(SearchContext& context, Move move, char* out) {
 
   const char* suffix = "";
   board::makeMove(context, move);
-  if (!board::isSideToMoveNotInCheck(context.position)) suffix = search::hasLegalReply(context.position) ? "+" : "#";
+  if (board::isSideToMoveInCheck(context.position)) suffix = search::hasLegalReply(context.position) ? "+" : "#";
   board::unmakeMove(context);
 
   char letter[2] = {'\0', '\0'};

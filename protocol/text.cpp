@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/move.h"
 #include "protocol/log.h"
 
 namespace varnholt::protocol {
@@ -213,7 +214,7 @@ void logBoardAndHalt(const Position& position) {
 void printMoveWithValue(Move move) {
   char text[MOVE_TEXT_SIZE];
   formatMoveDashed(move, text);
-  printOrLog("%s (%d)\n", text, static_cast<int>(static_cast<int16_t>(move >> 16)));
+  printOrLog("%s (%d)\n", text, board::getMoveKey(move));
 }
 
 }  // namespace varnholt::protocol

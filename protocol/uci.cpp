@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/move.h"
 #include "games/game.h"
 #include "protocol/log.h"
 #include "protocol/text.h"
@@ -244,7 +245,7 @@ int initXboardModule() {
   context.ponderMode = 0;
   context.eventCallback = onSearchEvent;
   context.prevSearchValue = 0;
-  context.bestMove = NO_MOVE | static_cast<uint32_t>(static_cast<uint16_t>(NO_VALUE)) << 16;
+  context.bestMove = board::withMoveValue(NO_MOVE, NO_VALUE);
   context.pv.length = 0;
   state.job.type = JOB_SEARCH;
   state.job.context = &context;

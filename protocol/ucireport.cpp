@@ -83,9 +83,9 @@ void reportPrincipalVariation(SearchContext& context) {
 
 void reportSearchResult(SearchContext& context) {
   sendPrincipalVariationLine(context);
-  Move best = context.bestMove & 0xFFFFu;
+  Move best = board::withoutMoveValue(context.bestMove);
   if (board::isLegalMove(context.rootPosition, best)) {
-    protocolState.mainContext.prevSearchValue = static_cast<int16_t>(context.bestMove >> 16);
+    protocolState.mainContext.prevSearchValue = board::getMoveKey(context.bestMove);
     Move ponder = context.pv.length >= 2 ? context.pv.moves[1] : NO_MOVE;
     SearchContext scratch;
     search::setContextPosition(scratch, context.rootPosition);

@@ -34,11 +34,11 @@ inline bool hasPieceBesidesKingAndPawns(const Position& position, Color color) {
 }
 
 inline void penaliseHistory(SearchContext& context, Move move, int depth) {
-  uint16_t& counter = context.historyTable[getHistoryIndex(move & 0xFFFFu, context.position)];
+  uint16_t& counter = context.historyTable[getHistoryIndex(move, context.position)];
   counter = static_cast<uint16_t>(counter - depth * counter / 256);
 }
 inline void rewardHistory(SearchContext& context, Move move, int depth) {
-  uint16_t& counter = context.historyTable[getHistoryIndex(move & 0xFFFFu, context.position)];
+  uint16_t& counter = context.historyTable[getHistoryIndex(move, context.position)];
   counter = static_cast<uint16_t>(counter + depth * (HISTORY_MAX - counter) / 256);
 }
 
@@ -90,6 +90,68 @@ int computeExtension(const Position& position, const MoveTraits& move) {
     if (whiteMen <= 2 && getNonPawnCount(position, BLACK) == whiteMen) return 2;
   }
   return extension;
+}
+
+// The null move: the side to move passes, and a shallower search of the reply must still
+// fail high; from NULL_MOVE_VERIFY_DEPTH on a reduced search of the node itself must
+// confirm it. A reduced move whose threat is connected to it fails low, so that the
+// parent searches it again at full depth. True, with the node's value, when the null move
+// decides the node; threatMove is the reply's first move either way (NO_MOVE for none).
+bool nullMoveDecides(SearchContext& context, int alpha, int beta, int ply, int depth, bool reducedMove,
+                     PvLine& childPv, Move& threatMove, int& result) {
+  Position& position = context.position;
+  const Move previousMove = context.plyRecords[ply - 1].move;
+  int staticEval = getCachedStaticEval(context, ply);
+  int nullDepth = depth - NULL_MOVE_REDUCTION;
+  if (depth >= NULL_MOVE_DEEP_DEPTH &&
+      staticEval > beta + protocol::readParameter(protocol::evaluationParameters.pawnEndgame))
+    nullDepth = depth - NULL_MOVE_DEEP_REDUCTION;
+  if (depth >= NULL_MOVE_SCALED_DEPTH) nullDepth -= 2 * (depth / 8);
+  makeMoveBySide(context, NULL_MOVE);
+  prefetchHashWindow(*context.hashTable, position.hashValue);
+  context.plyRecords[ply].givesCheck = 0;
+  int value = -searchAlphaBeta(context, -beta, -beta + 1, ply + 1, nullDepth, false, false, &childPv, NO_MOVE);
+  unmakeMove(context);
+  threatMove = childPv.length > 0 ? static_cast<Move>(childPv.moves[0]) : NO_MOVE;
+  if (value >= beta) {
+    const int mateBound = MATE_VALUE + 1 - ply;
+    if (depth < NULL_MOVE_VERIFY_DEPTH) return result = value < mateBound ? value : mateBound, true;
+    int verified = searchAlphaBeta(context, alpha, beta, ply, depth - NULL_MOVE_VERIFY_REDUCTION, false, false,
+                                   &childPv, NULL_MOVE);
+    if (verified >= beta) return result = value, true;
+  } else if (reducedMove && depth >= CONNECTED_THREAT_MIN_DEPTH && threatMove != NO_MOVE &&
+             isMoveConnected(previousMove, threatMove, position)) {
+    return result = beta - 1, true;
+  }
+  return false;
+}
+
+// Late-move pruning of a quiet move in a node that allows it: past the move count of its
+// depth, a move that pushes no passed pawn, does not castle, gives no check and does not
+// answer the null move's threat is not searched.
+bool isPrunableLateMove(Position& position, Move move, int movesSearched, int depth, int bestValue, Move threatMove) {
+  if (movesSearched < LMP_MIN_MOVES) return false;
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const PieceCode piece = position.board[from];
+  if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return false;
+  if (kindOf(piece) == KING && kingDistance[from][to] == 2) return false;  // castling
+  return bestValue > -MATE_THRESHOLD && movesSearched > lmpMoveCount[depth < 31 ? depth : 31] &&
+         !moveGivesCheck(position, move) && (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position));
+}
+
+// The singular test of the hash move, which is made: unmade, every other move searched at
+// half depth must fail below the entry's value, read again now, less SINGULAR_MARGIN;
+// then the move is made again.
+bool isHashMoveSingular(SearchContext& context, const HashEntry& hashEntry, Move move, Move hashMove, int ply,
+                        int depth, bool givesCheck) {
+  int threshold = scoreFromHash(getTtEntryValue(loadWord(hashEntry.data)), ply) - SINGULAR_MARGIN;
+  if (threshold < -MATE_VALUE + 1 || threshold > MATE_VALUE) return false;
+  unmakeMove(context);
+  PvLine scratch;
+  int value = searchAlphaBeta(context, threshold - 1, threshold, ply, depth / 2, false, false, &scratch, hashMove);
+  makeMoveBySide(context, move);
+  context.plyRecords[ply].givesCheck = givesCheck ? 1 : 0;
+  return value < threshold;
 }
 
 }  // namespace
@@ -150,10 +212,8 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
       hashMove = static_cast<Move>(getTtEntryMove(data));
       if (hashMove != NO_MOVE && !isPseudoLegalMove(position, hashMove)) hashMove = NO_MOVE;
       if (hashMove != NO_MOVE && collectPv) prependMoveToPv(childPv, *pvOut, hashMove);
-      int depthByte = ttEntrySignedDepth(data);
       int bound = ttEntryBound(data);
-      bool deepEnough = 2 * depthByte - 6 >= depth;
-      if (!pvNode && isOrdinarySearch(excludedMove) && deepEnough) {
+      if (!pvNode && isOrdinarySearch(excludedMove) && isTtEntryDeepEnough(data, depth)) {
         int value = scoreFromHash(getTtEntryValue(data), ply);
         if (bound == BOUND_EXACT) return value;
         if (bound == BOUND_LOWER && value >= beta) return value >= MATE_THRESHOLD ? beta : value;
@@ -161,7 +221,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
       }
       singularCandidate = depth >= (pvNode ? SINGULAR_PV_DEPTH : SINGULAR_NON_PV_DEPTH) &&
                           isOrdinarySearch(excludedMove) && hashMove != NO_MOVE && bound == BOUND_LOWER &&
-                          2 * depthByte - 6 >= depth - SINGULAR_ENTRY_SLACK;
+                          isTtEntryDeepEnough(data, depth - SINGULAR_ENTRY_SLACK);
     }
   }
 
@@ -191,31 +251,12 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
     if (staticEval > beta + STATIC_CUT_PER_DEPTH * depth + STATIC_CUT_BASE) return staticEval;
   }
 
-  // 14. Null move.
+  // 14. Null move with verification.
   if (prunable && depth >= NULL_MOVE_MIN_DEPTH && hasPieces &&
       countUnpinnedPieceMoves(position, side) >= NULL_MOVE_MIN_PIECE_MOVES &&
       getCachedStaticEval(context, ply) >= beta - protocol::readParameter(protocol::evaluationParameters.threatLimit)) {
-    int staticEval = getCachedStaticEval(context, ply);
-    int nullDepth = depth - NULL_MOVE_REDUCTION;
-    if (depth >= NULL_MOVE_DEEP_DEPTH &&
-        staticEval > beta + protocol::readParameter(protocol::evaluationParameters.pawnEndgame))
-      nullDepth = depth - NULL_MOVE_DEEP_REDUCTION;
-    if (depth >= NULL_MOVE_SCALED_DEPTH) nullDepth -= 2 * (depth / 8);
-    makeMoveBySide(context, NULL_MOVE);
-    prefetchHashWindow(*context.hashTable, position.hashValue);
-    record.givesCheck = 0;
-    int value = -searchAlphaBeta(context, -beta, -beta + 1, ply + 1, nullDepth, false, false, &childPv, NO_MOVE);
-    unmakeMove(context);
-    threatMove = childPv.length > 0 ? static_cast<Move>(childPv.moves[0]) : NO_MOVE;
-    if (value >= beta) {
-      if (depth < NULL_MOVE_VERIFY_DEPTH) return value < MATE_VALUE + 1 - ply ? value : MATE_VALUE + 1 - ply;
-      int verified = searchAlphaBeta(context, alpha, beta, ply, depth - NULL_MOVE_VERIFY_REDUCTION, false, false,
-                                     &childPv, NULL_MOVE);
-      if (verified >= beta) return value;
-    } else if (reducedMove && depth >= CONNECTED_THREAT_MIN_DEPTH && threatMove != NO_MOVE &&
-               isMoveConnected(previousMove, threatMove, position)) {
-      return beta - 1;
-    }
+    if (int value; nullMoveDecides(context, alpha, beta, ply, depth, reducedMove, childPv, threatMove, value))
+      return value;
   }
 
   // 15. Internal iterative deepening.
@@ -234,6 +275,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   initMovePicker(picker, position, record.killers, context.historyTable, hashMove, inCheck ? 1 : 0);
 
   const Square previousTo = getMoveTo(previousMove);
+  const bool lateMovesPrunable = !pvNode && !inCheck && !seventhRankPawn && !isInnerSearch(excludedMove);
   for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
     const int stage = stageTable[picker.stageIndex];
     const Square from = getMoveFrom(move);
@@ -253,33 +295,29 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
     if (isSingularTest(excludedMove) && isSameMove(move, excludedMove)) continue;
 
     // Late-move pruning.
-    if (!pvNode && !inCheck && quiet && !seventhRankPawn && movesSearched >= LMP_MIN_MOVES &&
-        !isInnerSearch(excludedMove) && !(pawnMove && isPassedPawnSquare(position, to, side)) &&
-        !(kindOf(movingPiece) == KING && kingDistance[from][to] == 2) && bestValue > -MATE_THRESHOLD &&
-        movesSearched > lmpMoveCount[depth < 31 ? depth : 31] && !moveGivesCheck(position, move) &&
-        (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position)))
+    if (lateMovesPrunable && quiet && isPrunableLateMove(position, move, movesSearched, depth, bestValue, threatMove))
       continue;
 
     if (!makeMoveIfLegal(context, move)) continue;
     prefetchHashWindow(*context.hashTable, position.hashValue);
-    bool givesCheck = !isSideToMoveNotInCheck(position);
+    bool givesCheck = isSideToMoveInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 
-    MoveTraits traits{inCheck, pvNode, givesCheck, recapture, pieceRecapture, pieceCapture,
-                      picker.listCount, depth, to, side};
+    const MoveTraits traits{.inCheck = inCheck,
+                            .pvNode = pvNode,
+                            .givesCheck = givesCheck,
+                            .recapture = recapture,
+                            .pieceRecapture = pieceRecapture,
+                            .pieceCapture = pieceCapture,
+                            .evasionCount = picker.listCount,
+                            .depth = depth,
+                            .to = to,
+                            .mover = side};
     int extension = computeExtension(position, traits);
-    if (singularCandidate && extension < 2 && isSameMove(move, hashMove)) {
-      // Every other move fails well below the entry's value: the hash move stands alone.
-      int threshold = scoreFromHash(getTtEntryValue(loadWord(hashEntry->data)), ply) - SINGULAR_MARGIN;
-      if (threshold >= -MATE_VALUE + 1 && threshold <= MATE_VALUE) {
-        unmakeMove(context);
-        PvLine scratch;
-        int value = searchAlphaBeta(context, threshold - 1, threshold, ply, depth / 2, false, false, &scratch, hashMove);
-        makeMoveBySide(context, move);
-        record.givesCheck = givesCheck ? 1 : 0;
-        if (value < threshold) extension = 2;
-      }
-    }
+    // Singular extension: the hash move stands alone.
+    if (singularCandidate && extension < 2 && isSameMove(move, hashMove) &&
+        isHashMoveSingular(context, *hashEntry, move, hashMove, ply, depth, givesCheck))
+      extension = 2;
 
     int newDepth = depth + extension - 2;
     if (isInnerSearch(excludedMove) && !givesCheck) newDepth = depth - 2;
@@ -329,10 +367,11 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   if (isSingularTest(excludedMove)) return bestValue;
   if (bestMove != NO_MOVE && isQuietMove(bestMove, position)) {
     rewardHistory(context, bestMove, depth);
-    updateKillerMoves(record, (bestMove & 0xFFFFu) | static_cast<uint32_t>(position.board[getMoveFrom(bestMove)]) << 16);
+    updateKillerMoves(record, packKillerMove(bestMove, position.board[getMoveFrom(bestMove)]));
   }
   int bound = bestValue <= alphaIn ? BOUND_UPPER : bestValue >= beta ? BOUND_LOWER : BOUND_EXACT;
-  storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(bestValue, ply), depth / 2 + 3, bestMove, bound);
+  storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(bestValue, ply), ttDepthByte(depth), bestMove,
+                 bound);
   return bestValue;
 }
 

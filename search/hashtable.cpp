@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "board/largepages.h"
+#include "board/move.h"
 #include "protocol/log.h"
 
 namespace varnholt::search {
@@ -191,7 +192,7 @@ void storeHashEntry(HashTable& table, uint64_t key, int value, int depth, Move m
   HashEntry* window = table.entries + (key & table.mask);
   int age = loadAge(table);
   int depthByte = depth & 0xFF;
-  int newMove = static_cast<int>(move & 0xFFFF);
+  int newMove = static_cast<int>(board::withoutMoveValue(move));
   bool hasMove = newMove != static_cast<int>(NO_MOVE);
   int moveDepth = hasMove ? depthByte : NO_MOVE_DEPTH;
 

@@ -48,6 +48,14 @@ constexpr inline int getTtEntryValue(uint64_t data) { return static_cast<int16_t
 constexpr inline int ttEntryDepth(uint64_t data) { return static_cast<int>((data >> 16) & 0xFF); }
 // Readers take the depth byte as signed.
 constexpr inline int ttEntrySignedDepth(uint64_t data) { return static_cast<int8_t>(ttEntryDepth(data)); }
+// The node search's depth unit: a depth of d half plies is stored as the byte d/2 + 3,
+// and an entry serves a node of depth d when 2 x byte - 6 >= d. The mate search stores
+// whole plies in the same byte, so it clears the table at its start, and the first node
+// search after it clears the table again (threads.cpp).
+constexpr inline int ttDepthByte(int depth) { return depth / 2 + 3; }
+constexpr inline bool isTtEntryDeepEnough(uint64_t data, int depth) {
+  return 2 * ttEntrySignedDepth(data) - 6 >= depth;
+}
 constexpr inline int ttEntryMoveDepth(uint64_t data) { return static_cast<int>((data >> 24) & 0xFF); }
 constexpr inline int getTtEntryMove(uint64_t data) { return static_cast<int>((data >> 32) & 0xFFFF); }
 constexpr inline int getTtEntryAge(uint64_t data) { return static_cast<int>((data >> 48) & 0xFF); }

@@ -3,6 +3,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/makemove.h"
+#include "board/move.h"
 #include "board/movegen.h"
 #include "board/movepicker.h"
 #include "search/hashtable.h"
@@ -13,8 +14,6 @@
 namespace varnholt::search {
 
 namespace {
-
-inline int isInCheck(const Position& position) { return board::isSideToMoveNotInCheck(position) ? 0 : 1; }
 
 // Counts the node and, in a search with a time limit, reads the clock every
 // DEADLINE_POLL_INTERVAL nodes; a search without one never reads it.
@@ -33,10 +32,9 @@ inline bool isMateSearchStopped(const SearchContext& context) {
 void rewardQuietMove(SearchContext& context, int ply, int depth, Move bestMove) {
   const Position& position = context.position;
   if (!board::isQuietMove(bestMove, position)) return;
-  Move move = bestMove & 0xFFFFu;
-  int piece = position.board[board::getMoveFrom(move)];
-  updateKillerMoves(context.plyRecords[ply], move | static_cast<uint32_t>(piece) << 16);
-  uint16_t& counter = context.historyTable[board::getHistoryIndex(move, position)];
+  const PieceCode piece = position.board[board::getMoveFrom(bestMove)];
+  updateKillerMoves(context.plyRecords[ply], board::packKillerMove(bestMove, piece));
+  uint16_t& counter = context.historyTable[board::getHistoryIndex(bestMove, position)];
   counter = static_cast<uint16_t>(counter + depth * depth);
   if (counter > HISTORY_MAX) ageHistoryTable(context);
 }
@@ -88,7 +86,7 @@ int hasLegalReply(const Position& position) {
 
 int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, PvLine* line) {
   Position& position = context.position;
-  int inCheck = isInCheck(position);
+  int inCheck = board::isSideToMoveInCheck(position);
   int best = NO_VALUE;
   Move bestMove = NO_MOVE;
   line->length = 0;
@@ -107,6 +105,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
       line->moves[0] = static_cast<uint16_t>(hashMove);
       line->length = 1;
     }
+    // Whole plies on both sides: the mate search's own depth unit.
     if (depth <= ttEntrySignedDepth(data)) {
       int value = scoreFromHash(getTtEntryValue(data), ply);
       int bound = ttEntryBound(data);
@@ -134,7 +133,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
     int value;
     if (depth == 1) {
       // The attacker's last move: only checks count, and the answer decides at once.
-      if (!isInCheck(position)) {
+      if (!board::isSideToMoveInCheck(position)) {
         board::unmakeMove(context);
         continue;
       }
@@ -151,23 +150,24 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
       prependMoveToPv(child, *line, move);
       if (value > alpha) {
         alpha = value;
-        bestMove = move & 0xFFFFu;
+        bestMove = board::withoutMoveValue(move);
         if (value >= beta) break;
       }
     }
   }
 
-  if (best == NO_VALUE) best = inCheck ? ply - MATE_VALUE : context.drawScore[position.activeColor];
+  if (best == NO_VALUE) best = inCheck ? ply - MATE_VALUE : drawScoreOf(context);
   if (bestMove != NO_MOVE) rewardQuietMove(context, ply, depth, bestMove);
 
   int bound = best >= beta ? BOUND_LOWER : best > entryAlpha ? BOUND_EXACT : BOUND_UPPER;
+  // The depth byte holds whole plies here, not the node search's ttDepthByte.
   storeHashEntry(*context.hashTable, position.hashValue, scoreToHash(best, ply), depth, bestMove, bound);
   return best;
 }
 
 int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveList* mateList) {
   Position& position = context.position;
-  int inCheck = isInCheck(position);
+  int inCheck = board::isSideToMoveInCheck(position);
   int best = NO_VALUE;
 
   MovePicker picker;
@@ -181,7 +181,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
   for (Move move = board::getNextMove(picker); move != NO_MOVE; move = board::getNextMove(picker)) {
     countNode(context);
     if (!board::makeMoveIfLegal(context, move)) continue;
-    if (depth == 1 && !isInCheck(position)) {
+    if (depth == 1 && !board::isSideToMoveInCheck(position)) {
       board::unmakeMove(context);
       continue;
     }
@@ -192,7 +192,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     if (value < best) continue;
     context.pvValue = value;
     best = value;
-    Move entry = (move & 0xFFFFu) | static_cast<Move>(static_cast<uint32_t>(value) << 16);
+    Move entry = board::withMoveValue(move, value);
     prependMoveToPv(child, context.pv, move);
     if (value > alpha) {
       // A full list keeps what it has: the same moves come back in every later iteration.
@@ -202,7 +202,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     }
   }
 
-  if (best == NO_VALUE) return inCheck ? NO_VALUE : context.drawScore[position.activeColor];
+  if (best == NO_VALUE) return inCheck ? NO_VALUE : drawScoreOf(context);
   return best;
 }
 
@@ -214,6 +214,7 @@ void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth) {
   context.cpuStartMs = getCpuTimeMs();
   context.lastCheckMs = context.startMs + 1;
   storeRelaxed(context.timeUp, uint8_t{0});
+  // Entries of the node search hold another depth unit.
   resetHashTable(*context.hashTable);
 
   board::generateLegalMoveList(context, *mateList);

@@ -38,19 +38,6 @@ inline bool sliderBeyond(const Position& position, Square king, Square through, 
   return (getBishopAttacks(king, occupancy) & beyond & bishopsAndQueens(position, color)) != 0;
 }
 
-// Every square a man of the given code attacks from square over occupancy.
-inline Bitboard attacksOf(PieceCode piece, Square square, Bitboard occupancy) {
-  switch (kindOf(piece)) {
-    case PAWN: return pieceAttacks[piece][square];
-    case KNIGHT: return pieceAttacks[KNIGHT][square];
-    case KING: return pieceAttacks[KING][square];
-    case BISHOP: return getBishopAttacks(square, occupancy);
-    case ROOK: return getRookAttacks(square, occupancy);
-    case QUEEN: return getQueenAttacks(square, occupancy);
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 int isPassedPawnOn(const Position& position, Square square) {
@@ -72,7 +59,7 @@ VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, C
   int total = 0;
   while (movers) {
     Square square = popHighestSquare(&movers);
-    total += countBits(attacksOf(position.board[square], square, position.allPieces) & ~own);
+    total += countBits(getPieceAttacks(position.board[square], square, position.allPieces) & ~own);
     if (total >= 6) return total;
   }
   return total;
@@ -96,7 +83,7 @@ int moveGivesCheck(const Position& position, Move move) {
   int promotion = getMovePromotion(move);
   int kind = promotion != 0 ? promotion : kindOf(piece);
   switch (kind) {
-    case KNIGHT: return (pieceAttacks[KNIGHT][to] & setMask[king]) ? 1 : 0;
+    case KNIGHT: return (getKnightAttacks(to) & setMask[king]) ? 1 : 0;
     case BISHOP:
     case ROOK:
     case QUEEN:
@@ -163,8 +150,8 @@ int moveAddressesThreat(Move move, Move threatMove, Position& position) {
   PieceCode threatened = position.board[threatTo];
   int threatenedValue = pieceValue[threatened];
   if (threatenedValue > 0 && threatenedValue <= pieceValue[threatener] &&
-      (attacksOf(mover, from, position.allPieces) & setMask[threatTo]) == 0 &&
-      (attacksOf(mover, to, position.allPieces) & setMask[threatTo]) && getStaticExchangeValue(position, move) >= 0)
+      (getPieceAttacks(mover, from, position.allPieces) & setMask[threatTo]) == 0 &&
+      (getPieceAttacks(mover, to, position.allPieces) & setMask[threatTo]) && getStaticExchangeValue(position, move) >= 0)
     return 1;
   return 0;
 }

@@ -44,8 +44,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
 
   if (countNodeAndPollStop(context)) return 0;
 
-  const int drawScore = context.drawScore[position.activeColor];
-  if (position.halfMoveClock > 100 || isRepetition(context)) return drawScore;
+  if (position.halfMoveClock > 100 || isRepetition(context)) return drawScoreOf(context);
 
   int standPat = NO_VALUE;
   int bestValue = NO_VALUE;
@@ -87,7 +86,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
     }
 
     if (!makeMoveIfLegal(context, move)) continue;
-    record.givesCheck = isSideToMoveNotInCheck(position) ? 0 : 1;
+    record.givesCheck = isSideToMoveInCheck(position);
     int value = -quiescenceSearch(context, -beta, -alpha, ply + 1, childDepth, pvNode, &childPv);
     unmakeMove(context);
 

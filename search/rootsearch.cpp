@@ -24,29 +24,52 @@ uint8_t newGameFlag = 0;
 
 namespace {
 
-inline int valueOf(uint32_t keyedMove) { return static_cast<int16_t>(keyedMove >> 16); }
-
-inline uint32_t withValue(Move move, int value) {
-  return (move & 0xFFFFu) | static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16;
-}
-
 inline bool stateIsStop(const SearchContext& context) { return loadRelaxed(context.state) != STATE_RUNNING; }
 
 inline void sendEvent(SearchContext& context, int event) {
   if (context.eventCallback != nullptr) context.eventCallback(event, context);
 }
 
-// Stable insertion sort by descending value: moves of equal value keep their order.
-void sortRootMoves(MoveList& list) {
-  for (int i = 1; i < list.listCount; ++i) {
-    Move entry = list.moveList[i];
-    int j = i;
-    while (j > 0 && compareMovesByScore(list.moveList[j - 1], entry) > 0) {
-      list.moveList[j] = list.moveList[j - 1];
-      --j;
-    }
-    list.moveList[j] = entry;
+// A test job's stopping rules: how many iterations in a row ended with a solution as the
+// best move, and the node count when that run began, which the job reports as its cost.
+// A game search has no solutions and keeps its own count.
+struct SolutionRun {
+  const MoveList* solutions;  // null for game searches
+  int foundCount;
+  uint64_t frozenNodes;
+};
+
+void noteIterationResult(SolutionRun& run, const SearchContext& context) {
+  if (run.solutions == nullptr) return;
+  if (isMoveInList(*run.solutions, context.bestMove)) {
+    if (++run.foundCount == 1) run.frozenNodes = context.nodeCount;
+  } else {
+    run.foundCount = 0;
+    run.frozenNodes = context.nodeCount;
   }
+}
+
+// Solved at once by a winning value, or confirmed by a second iteration in a row with a
+// fair value or after enough time.
+bool isSolutionSettled(const SolutionRun& run, const SearchContext& context, int value) {
+  if (run.foundCount >= 1 && value > TEST_SOLVED_VALUE) return true;
+  return run.foundCount >= 2 &&
+         (value >= TEST_CONFIRMED_VALUE || getTimestampMs() - context.startMs >= TEST_CONFIRM_MS);
+}
+
+// The outcome of the iteration just finished, for the budget rule; the values seen so far
+// carry over from the last one.
+IterationTiming timingAfterIteration(const SearchContext& context, int64_t elapsedMs, const IterationTiming& last) {
+  return {.targetMs = context.targetMs,
+          .elapsedMs = elapsedMs,
+          .value = getMoveKey(context.bestMove),
+          .prevIterationValue = context.prevIterationValue,
+          .prevSearchValue = context.prevSearchValue,
+          .minSeen = last.minSeen,
+          .maxSeen = last.maxSeen,
+          .rootMoveCount = context.rootMoveCount,
+          .bestMoveChanged = context.bestMoveChanged,
+          .easyMove = context.easyMove};
 }
 
 inline int searchChild(SearchContext& context, int alpha, int beta, int depth, bool pvNode, PvLine* childPv) {
@@ -73,7 +96,7 @@ int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntr
   int fails = 0;
   for (;;) {
     int value = searchChild(context, low, high, depth, true, childPv);
-    if (value < context.prevIterationValue - UNSETTLED_DROP) storeRelaxed(context.resultUnsettled, uint8_t{1});
+    if (hasValueFallen(value, context.prevIterationValue)) storeRelaxed(context.resultUnsettled, uint8_t{1});
     if (value <= alpha) return NO_VALUE;
     if (value >= high) recordRootBestMove(context, rootEntry, value, childPv);
     else if (value > low) return value;
@@ -94,7 +117,7 @@ void recordRootBestMove(SearchContext& context, Move* rootEntry, int value, cons
   setMoveScore(rootEntry, value);
   context.pvValue = value;
   if (context.eventCallback != nullptr) prependMoveToPv(*childPv, context.pv, *rootEntry);
-  context.bestMove = withValue(*rootEntry, value);
+  context.bestMove = withMoveValue(*rootEntry, value);
   if (context.iteration >= 5 && context.rootMoveNumber > 1) {
     context.easyMove = 0;
     context.bestMoveChanged = 1;
@@ -123,13 +146,12 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   generateLegalMoveList(context, rootList);
   saveUndoRecord(context);
   context.rootMoveCount = rootList.listCount;
-  context.bestMove = withValue(NO_MOVE, NO_VALUE);
+  context.bestMove = withMoveValue(NO_MOVE, NO_VALUE);
 
   IterationTiming timing{};
   timing.minSeen = MATE_VALUE;
   timing.maxSeen = -MATE_VALUE;
-  int foundCount = 0;
-  uint64_t frozenNodes = context.nodeCount;
+  SolutionRun solutionRun{.solutions = solutionList, .foundCount = 0, .frozenNodes = context.nodeCount};
   PvLine childPv;
   childPv.length = 0;
 
@@ -153,7 +175,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
       context.currentRootMove = *entry;
       makeMoveBySide(context, *entry);
       sendEvent(context, EVENT_CURRENT_MOVE);
-      bool givesCheck = !isSideToMoveNotInCheck(context.position);
+      bool givesCheck = isSideToMoveInCheck(context.position);
       context.plyRecords[0].givesCheck = givesCheck ? 1 : 0;
       int depth = 2 * iteration + (givesCheck ? 2 : 0);
 
@@ -162,7 +184,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
         value = searchChild(context, -MATE_VALUE, MATE_VALUE, depth, true, &childPv);
       } else if (best == NO_VALUE) {
         value = searchRootAspiration(context, &childPv, entry, alpha, depth, context.prevIterationValue);
-        if (value < context.prevIterationValue - UNSETTLED_DROP) storeRelaxed(context.resultUnsettled, uint8_t{1});
+        if (hasValueFallen(value, context.prevIterationValue)) storeRelaxed(context.resultUnsettled, uint8_t{1});
       } else {
         value = searchLaterRootMove(context, &childPv, entry, alpha, depth);
       }
@@ -178,13 +200,13 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
           if (value >= MATE_VALUE && iteration > 1) break;
         }
       }
-      storeRelaxed(context.resultUnsettled, static_cast<uint8_t>(best < context.prevIterationValue - UNSETTLED_DROP));
+      storeRelaxed(context.resultUnsettled, static_cast<uint8_t>(hasValueFallen(best, context.prevIterationValue)));
       ++context.rootMoveNumber;
     }
 
-    sortRootMoves(rootList);
+    sortMoveList(rootList);
     if (iteration == 1) {
-      context.easyMove = rootList.listCount < 2 || valueOf(rootList.moveList[0]) - valueOf(rootList.moveList[1]) >
+      context.easyMove = rootList.listCount < 2 || getMoveKey(rootList.moveList[0]) - getMoveKey(rootList.moveList[1]) >
                                                        EASY_MOVE_MARGIN
                              ? 1
                              : 0;
@@ -192,25 +214,12 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
 
     // Time decision.
     int64_t elapsed = getTimestampMs() - context.startMs;
-    int value = valueOf(context.bestMove);
-    timing.targetMs = context.targetMs;
-    timing.elapsedMs = elapsed;
-    timing.value = value;
-    timing.prevIterationValue = context.prevIterationValue;
-    timing.prevSearchValue = context.prevSearchValue;
-    timing.rootMoveCount = context.rootMoveCount;
-    timing.bestMoveChanged = context.bestMoveChanged;
-    timing.easyMove = context.easyMove;
+    timing = timingAfterIteration(context, elapsed, timing);
+    const int value = timing.value;
     int64_t budget = computeIterationBudget(timing);
     context.easyMove = timing.easyMove;
     context.prevIterationValue = value;
-
-    if (solutionList != nullptr && isMoveInList(*solutionList, context.bestMove)) {
-      if (++foundCount == 1) frozenNodes = context.nodeCount;
-    } else {
-      foundCount = 0;
-      frozenNodes = context.nodeCount;
-    }
+    noteIterationResult(solutionRun, context);
 
     if (stateIsStop(context)) break;
     if (context.limitMs != 0 && elapsed >= budget) {
@@ -219,9 +228,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     }
     if (value <= iteration - MATE_VALUE || value >= MATE_VALUE - iteration) break;
     if (iteration == MAX_ITERATIONS) break;
-    if (foundCount >= 1 && value > TEST_SOLVED_VALUE) break;
-    if (foundCount >= 2 && (value >= TEST_CONFIRMED_VALUE || getTimestampMs() - context.startMs >= TEST_CONFIRM_MS))
-      break;
+    if (isSolutionSettled(solutionRun, context, value)) break;
   }
 
   storeRelaxed(context.timeUp, uint8_t{1});
@@ -230,7 +237,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
   storeRelaxed(table.age, static_cast<uint8_t>((loadRelaxed(table.age) + 1) % 16));
   context.cpuEndMs = getCpuTimeMs();
   sendEvent(context, EVENT_SEARCH_FINISHED);
-  storeRelaxed(context.nodeCount, frozenNodes);
+  if (solutionRun.solutions != nullptr) storeRelaxed(context.nodeCount, solutionRun.frozenNodes);
   return context.bestMove;
 }
 

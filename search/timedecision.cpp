@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "search/margins.h"
-
 namespace varnholt::search {
 
 int64_t computeIterationBudget(IterationTiming& timing) {
@@ -14,12 +12,11 @@ int64_t computeIterationBudget(IterationTiming& timing) {
     timing.maxSeen = std::max(timing.maxSeen, timing.value);
   }
   const int reference = std::max(timing.prevIterationValue, timing.prevSearchValue);
-  const int drop = timing.prevIterationValue - UNSETTLED_DROP;
   const int spread =
       std::max(timing.maxSeen, timing.prevSearchValue) - std::min(timing.minSeen, timing.prevSearchValue);
 
   if (timing.rootMoveCount == 1) return target / 16;
-  if (timing.value < drop) {
+  if (hasValueFallen(timing.value, timing.prevIterationValue)) {
     if (pastEarlyPhase) timing.easyMove = 0;
     return 4 * target;
   }

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "search/margins.h"
+
 namespace varnholt::search {
+
+// The value fell by more than UNSETTLED_DROP below the previous iteration's: the result
+// is unsettled, and the budget grows.
+constexpr inline bool hasValueFallen(int value, int previousValue) { return value < previousValue - UNSETTLED_DROP; }
 
 struct IterationTiming {
   int64_t targetMs;            // T, the soft target

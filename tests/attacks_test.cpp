@@ -153,7 +153,8 @@ TEST(Attacks, AttackersChecksAndPins) {
   EXPECT_EQ(getAttackers(position, E3, WHITE, position.allPieces), squares({D2}));
   EXPECT_EQ(getAttackers(position, D1, WHITE, position.allPieces), squares({A1, E1}));
   EXPECT_EQ(getAttackers(position, D1, WHITE, position.allPieces | setMask[B1]), squares({E1}));
-  EXPECT_EQ(isSideToMoveNotInCheck(position), 0);  // the knight on f3
+  EXPECT_EQ(isSideToMoveInCheck(position), 1);  // the knight on f3
+  EXPECT_EQ(isSideToMoveNotInCheck(position), 0);
   EXPECT_EQ(isOpponentKingSafe(position), 1);
   EXPECT_EQ(getPinnedPieces(position, WHITE), squares({C6}));
 

@@ -209,7 +209,7 @@ TEST(GameRecord, PrincipalVariationsBecomeGamesOfAtMostEightMoves) {
   ASSERT_EQ(countMainLine(*game), 8);
   int i = 0;
   for (const GameNode* node = game->first; node != nullptr; node = node->next, i++) {
-    EXPECT_EQ(getNodeMove(*node), replay.moves[i] & 0xFFFFu) << i;
+    EXPECT_EQ(getNodeMove(*node), board::withoutMoveValue(replay.moves[i])) << i;
   }
 
   // The line stops at its first illegal move.

@@ -163,11 +163,26 @@ TEST(Moves, WordOperations) {
   EXPECT_EQ(isSameMove(packMoveWithValue(E2, E4, 0, 100), packMoveWithValue(E2, E4, 0, -5)), 1);
   EXPECT_EQ(isSameMove(NO_MOVE, packMove(A1, B4, QUEEN)), 0);
   Move valued = packMoveWithValue(E2, E4, 0, -1);
-  EXPECT_EQ(valued >> 16, 0xFFFFu);
+  EXPECT_EQ(valued & 0xFFFF0000u, 0xFFFF0000u);
   EXPECT_EQ(static_cast<int16_t>(getMoveValue(valued)), -1);
   EXPECT_EQ(getMoveFrom(valued), E2);
   EXPECT_EQ(getMoveTo(valued), E4);
   EXPECT_EQ(getMovePromotion(packMove(A7, A8, KNIGHT)), KNIGHT);
+  // Replacing the high half keeps the move and reads back signed, the extremes included.
+  const Move promotion = packMoveWithValue(H7, H8, QUEEN, 4000);
+  for (int value : {-32768, -30000, -1, 0, 1, 32767}) {
+    Move replaced = withMoveValue(promotion, value);
+    EXPECT_EQ(getMoveKey(replaced), value);
+    EXPECT_EQ(withoutMoveValue(replaced), packMove(H7, H8, QUEEN)) << value;
+    Move entry = promotion;
+    setMoveScore(&entry, value);
+    EXPECT_EQ(entry, replaced) << value;
+  }
+  for (PieceCode piece = WHITE_KING; piece <= BLACK_QUEEN; ++piece) {
+    uint32_t killer = packKillerMove(promotion, piece);
+    EXPECT_EQ(getKillerPiece(killer), piece);
+    EXPECT_EQ(isSameMove(killer, promotion), 1);
+  }
   // No position lets a piece play NO_MOVE or the null move.
   for (const auto& entry : loadPerftPositions()) {
     Position position = readPosition(withClocks(entry.fen));

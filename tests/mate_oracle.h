@@ -24,7 +24,7 @@ inline bool attackerMates(SearchContext& context, int moves) {
   for (int i = 0; i < list.listCount; ++i) {
     board::makeMove(context, list.moveList[i]);
     // The last move can mate only when it gives check.
-    bool mates = (moves > 1 || !board::isSideToMoveNotInCheck(context.position)) && defenderLoses(context, moves);
+    bool mates = (moves > 1 || board::isSideToMoveInCheck(context.position)) && defenderLoses(context, moves);
     board::unmakeMove(context);
     if (mates) return true;
   }
@@ -35,7 +35,7 @@ inline bool attackerMates(SearchContext& context, int moves) {
 inline bool defenderLoses(SearchContext& context, int moves) {
   MoveList list;
   board::generateLegalMoveList(context, list);
-  if (list.listCount == 0) return !board::isSideToMoveNotInCheck(context.position);
+  if (list.listCount == 0) return board::isSideToMoveInCheck(context.position);
   if (moves == 1) return false;
   for (int i = 0; i < list.listCount; ++i) {
     board::makeMove(context, list.moveList[i]);

@@ -167,7 +167,7 @@ TEST(MateSearch, LegalReplyToCheck) {
     SCOPED_TRACE(test.fen);
     auto fixture = makeFixture(test.fen);
     const Position& position = fixture->context.position;
-    ASSERT_FALSE(board::isSideToMoveNotInCheck(position));
+    ASSERT_TRUE(board::isSideToMoveInCheck(position));
     MoveList list;
     board::generateLegalMoveList(fixture->context, list);
     EXPECT_EQ(hasLegalReply(position), test.expected);
@@ -181,7 +181,7 @@ namespace {
 void compareRepliesBelow(SearchContext& context, int plies, int& checks) {
   MoveList list;
   board::generateLegalMoveList(context, list);
-  if (!board::isSideToMoveNotInCheck(context.position)) {
+  if (board::isSideToMoveInCheck(context.position)) {
     ++checks;
     ASSERT_EQ(hasLegalReply(context.position), list.listCount > 0 ? 1 : 0);
   }

@@ -41,11 +41,9 @@ const char* const PICKER_POSITIONS[] = {
     "2r1k3/1P6/8/8/8/8/6p1/4K2R w K - 0 1",
 };
 
-uint64_t key16(Move move) { return move & 0xFFFFu; }
-
 std::set<uint64_t> lowBits(const std::vector<Move>& moves) {
   std::set<uint64_t> set;
-  for (Move move : moves) set.insert(key16(move));
+  for (Move move : moves) set.insert(withoutMoveValue(move));
   return set;
 }
 
@@ -60,17 +58,17 @@ void expectEachLegalMoveOnce(Board& b, MovePicker& picker, const std::string& la
   std::set<uint64_t> seen;
   std::vector<Move> legal;
   for (Move move : moves) {
-    EXPECT_TRUE(seen.insert(key16(move)).second) << label << ": " << moveText(move) << " twice";
+    EXPECT_TRUE(seen.insert(withoutMoveValue(move)).second) << label << ": " << moveText(move) << " twice";
     EXPECT_TRUE(isPseudoLegalMove(b.position(), move)) << label << ": " << moveText(move);
     if (isLegalHere(b, move)) legal.push_back(move);
   }
   EXPECT_EQ(lowBits(legal), lowBits(bruteForceLegalMoves(b.position()))) << label;
 }
 
-int inCheck(Board& b) { return isSideToMoveNotInCheck(b.position()) ? 0 : 1; }
+int inCheck(Board& b) { return isSideToMoveInCheck(b.position()); }
 
 uint32_t killerOf(Board& b, Move move) {
-  return key16(move) | static_cast<uint32_t>(b.position().board[getMoveFrom(move)]) << 16;
+  return packKillerMove(move, b.position().board[getMoveFrom(move)]);
 }
 
 bool passesFilter(Position& position, Move move) {
@@ -81,7 +79,7 @@ bool passesFilter(Position& position, Move move) {
 bool givesCheck(const char* fen, Move move) {
   Board copy(fen);
   makeMove(*copy.context, move);
-  return isSideToMoveNotInCheck(copy.position()) == 0;
+  return isSideToMoveInCheck(copy.position()) != 0;
 }
 
 bool isPawnCapture(const Position& position, Move move) {
@@ -150,7 +148,7 @@ TEST(MovePicker, EveryLegalMoveOnceWithEachHashMove) {
       MovePicker picker;
       initMovePicker(picker, b.position(), b.killers(), b.history.get(), hash, inCheck(b));
       Move first = getNextMove(picker);
-      EXPECT_EQ(key16(first), key16(hash)) << fen << " hash " << moveText(hash);
+      EXPECT_EQ(withoutMoveValue(first), withoutMoveValue(hash)) << fen << " hash " << moveText(hash);
       initMovePicker(picker, b.position(), b.killers(), b.history.get(), hash, inCheck(b));
       expectEachLegalMoveOnce(b, picker, std::string(fen) + " hash " + moveText(hash));
     }
@@ -163,7 +161,7 @@ TEST(MovePicker, EveryLegalMoveOnceWithKillers) {
     std::vector<uint32_t> quiet;
     for (Move move : bruteForceLegalMoves(b.position()))
       if (isQuietMove(move, b.position())) quiet.push_back(killerOf(b, move));
-    const uint32_t wrongPiece = quiet.empty() ? NO_MOVE : (quiet[0] & 0xFFFFu) | static_cast<uint32_t>(WHITE_QUEEN ^ 1) << 16;
+    const uint32_t wrongPiece = quiet.empty() ? NO_MOVE : packKillerMove(quiet[0], WHITE_QUEEN ^ 1);
     std::vector<std::vector<uint32_t>> slotSets = {
         {NO_MOVE, NO_MOVE, NO_MOVE, NO_MOVE},
     };
@@ -173,7 +171,7 @@ TEST(MovePicker, EveryLegalMoveOnceWithKillers) {
       slotSets.push_back({NO_MOVE, quiet[i], quiet[i], quiet[i + 1]});
     }
     for (const auto& slots : slotSets) {
-      for (Move hash : {static_cast<Move>(NO_MOVE), quiet.empty() ? NO_MOVE : quiet.back() & 0xFFFFu}) {
+      for (Move hash : {static_cast<Move>(NO_MOVE), quiet.empty() ? NO_MOVE : withoutMoveValue(quiet.back())}) {
         for (int i = 0; i < 4; ++i) b.killers()[i] = slots[i];
         MovePicker picker;
         initMovePicker(picker, b.position(), b.killers(), b.history.get(), hash, inCheck(b));
@@ -200,11 +198,11 @@ TEST(MovePicker, QuiescencePlansHandOutWhatTheyShould) {
       const int promotion = getMovePromotion(move);
       if ((capture || promotion == QUEEN) && promotion != ROOK && promotion != BISHOP && promotion != KNIGHT &&
           passesFilter(position, move))
-        captures.insert(key16(move));
+        captures.insert(withoutMoveValue(move));
       if (promotion != 0 || isPawnCapture(position, move) || !givesCheck(fen, move)) continue;
-      checks.insert(key16(move));
+      checks.insert(withoutMoveValue(move));
       if (position.board[getMoveTo(move)] == 0 && getStaticExchangeValue(position, move) >= 0)
-        quietChecks.insert(key16(move));
+        quietChecks.insert(withoutMoveValue(move));
     }
 
     MovePicker picker;
@@ -240,7 +238,7 @@ TEST(MovePicker, HashMoveComesFirstAndNeverAgain) {
     initMovePicker(picker, b.position(), b.killers(), b.history.get(), hashMove, 0);
     std::vector<Move> moves = drain(picker);
     ASSERT_FALSE(moves.empty());
-    EXPECT_EQ(key16(moves[0]), key16(hashMove)) << hash;
+    EXPECT_EQ(withoutMoveValue(moves[0]), withoutMoveValue(hashMove)) << hash;
     EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [&](Move m) { return isSameMove(m, hashMove); }), 1) << hash;
   }
 }
@@ -266,7 +264,7 @@ TEST(MovePicker, KillerStage) {
       if (!c.slots[i])
         b.killers()[i] = NO_MOVE;
       else if (std::string(c.slots[i]) == "!")
-        b.killers()[i] = key16(moveFromText("a2a4")) | static_cast<uint32_t>(WHITE_KNIGHT) << 16;
+        b.killers()[i] = packKillerMove(moveFromText("a2a4"), WHITE_KNIGHT);
       else
         b.killers()[i] = killerOf(b, moveFromText(c.slots[i]));
     }
@@ -376,8 +374,8 @@ TEST(MoveList, MembershipAndComparator) {
   MovePicker list;
   list.listCount = 0;
   EXPECT_EQ(isMoveInList(list, moveFromText("e2e4")), 0);
-  list.moveList[list.listCount++] = moveFromText("e2e4") | 100u << 16;
-  EXPECT_EQ(isMoveInList(list, moveFromText("e2e4") | 0xFFFBu << 16), 1);
+  list.moveList[list.listCount++] = withMoveValue(moveFromText("e2e4"), 100);
+  EXPECT_EQ(isMoveInList(list, withMoveValue(moveFromText("e2e4"), -5)), 1);
   EXPECT_EQ(isMoveInList(list, moveFromText("e2e3")), 0);
   const int keys[] = {4000, 2, -24000, -28000};
   for (int i = 0; i + 1 < 4; ++i) {

@@ -23,7 +23,7 @@ std::unique_ptr<SearchContext> nodeAtPlyOne(const char* fen) {
   context->iteration = 1;
   context->bestMove = NO_MOVE;
   context->plyRecords[0].move = packMove(A1, A1, 0);
-  context->plyRecords[0].givesCheck = board::isSideToMoveNotInCheck(context->position) ? 0 : 1;
+  context->plyRecords[0].givesCheck = board::isSideToMoveInCheck(context->position);
   context->plyRecords[0].capturedPiece = 0;
   search::resetHashTable(search::sharedHashTable);
   return context;

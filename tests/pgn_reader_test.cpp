@@ -340,7 +340,7 @@ TEST(San, ParsingAgainstThePosition) {
     SCOPED_TRACE(std::string(test.fen) + " " + test.san);
     Position position = testing::readPosition(test.fen);
     Move move = parseSanMove(test.san, position);
-    EXPECT_EQ(move & 0xFFFF, test.move & 0xFFFF);
+    EXPECT_EQ(board::withoutMoveValue(move), board::withoutMoveValue(test.move));
   }
 }
 

@@ -219,7 +219,7 @@ TEST(San, FormattingInThePosition) {
     EXPECT_EQ(context->ply, 0);
     // What the formatter writes, the parser reads as the same move.
     if (san[0] != '(') {
-      EXPECT_EQ(parseSanMove(san, before) & 0xFFFF, board::packMove(test.from, test.to, test.promotion));
+      EXPECT_EQ(board::withoutMoveValue(parseSanMove(san, before)), board::packMove(test.from, test.to, test.promotion));
     }
   }
 }

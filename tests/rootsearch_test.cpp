@@ -14,8 +14,6 @@ namespace {
 using namespace varnholt;
 using namespace varnholt::testing;
 
-inline int valueOf(uint32_t result) { return static_cast<int16_t>(result >> 16); }
-
 struct MateCase {
   const char* fen;
   int moves;
@@ -34,10 +32,10 @@ TEST(RootSearch, FindsForcedMatesWithMateScores) {
     ASSERT_FALSE(attackerMates(*context, c.moves - 1)) << c.fen;
 
     uint32_t result = searchIterations(*context, 2 * c.moves + 4);
-    EXPECT_EQ(valueOf(result), MATE_VALUE - (2 * c.moves - 1)) << c.fen;
+    EXPECT_EQ(board::getMoveKey(result), MATE_VALUE - (2 * c.moves - 1)) << c.fen;
     EXPECT_EQ(context->bestMove, result);
     // The move found mates as quickly as the solver says.
-    board::makeMove(*context, result & 0xFFFFu);
+    board::makeMove(*context, board::withoutMoveValue(result));
     EXPECT_TRUE(defenderLoses(*context, c.moves)) << c.fen;
     board::unmakeMove(*context);
     // Mate within the iteration's reach ends the search before the receiver stops it.
@@ -53,8 +51,8 @@ TEST(RootSearch, NoMoveAtCheckmateOrStalemate) {
   for (const char* fen : fens) {
     auto context = makeSearchContext(fen);
     uint32_t result = searchIterations(*context, 3);
-    EXPECT_EQ(result & 0xFFFFu, NO_MOVE) << fen;
-    EXPECT_EQ(valueOf(result), NO_VALUE) << fen;
+    EXPECT_EQ(board::withoutMoveValue(result), NO_MOVE) << fen;
+    EXPECT_EQ(board::getMoveKey(result), NO_VALUE) << fen;
     EXPECT_EQ(context->iteration, 1) << fen;
     EXPECT_EQ(context->rootMoveCount, 0) << fen;
   }
@@ -77,13 +75,13 @@ TEST(RootSearch, AStopEndsTheFirstIterationOnceItHasABestMove) {
   auto reference = makeSearchContext(fen);
   MoveList list;
   legalMoves(*reference, list);
-  const Move firstRootMove = list.moveList[0] & 0xFFFFu;
+  const Move firstRootMove = board::withoutMoveValue(list.moveList[0]);
 
   // A stop request as the first root move starts: that move is still searched to the
   // end and becomes the best move, then the search ends.
   auto requested = makeSearchContext(fen);
   uint32_t result = searchIterations(*requested, 0);
-  EXPECT_EQ(result & 0xFFFFu, firstRootMove);
+  EXPECT_EQ(board::withoutMoveValue(result), firstRootMove);
   EXPECT_EQ(requested->iteration, 1);
 
   // The hard limit raised before any root move has a value must not leave the search
@@ -94,7 +92,7 @@ TEST(RootSearch, AStopEndsTheFirstIterationOnceItHasABestMove) {
   limited->limitMs = 1;
   uint32_t limitedResult = searchIterations(*limited, 5);
   hardStopInFirstIteration = false;
-  EXPECT_EQ(limitedResult & 0xFFFFu, firstRootMove);
+  EXPECT_EQ(board::withoutMoveValue(limitedResult), firstRootMove);
   EXPECT_EQ(limited->iteration, 1);
 }
 
@@ -106,7 +104,7 @@ TEST(RootSearch, AStopEndsAnExplodingFirstIteration) {
   search::storeRelaxed(search::newGameFlag, uint8_t{1});
   uint32_t result = search::runIterativeDeepening(*context, nullptr);
   EXPECT_EQ(context->iteration, 1);
-  EXPECT_TRUE(board::isLegalMove(context->rootPosition, result & 0xFFFFu));
+  EXPECT_TRUE(board::isLegalMove(context->rootPosition, board::withoutMoveValue(result)));
   EXPECT_LT(context->nodeCount, 5000000u);
 }
 
@@ -115,7 +113,7 @@ TEST(RootSearch, EasyMoveWithOneLegalMove) {
   MoveList list;
   ASSERT_EQ(legalMoves(*context, list), 1);
   uint32_t result = searchIterations(*context, 3);
-  EXPECT_EQ(result & 0xFFFFu, list.moveList[0] & 0xFFFFu);
+  EXPECT_EQ(board::withoutMoveValue(result), board::withoutMoveValue(list.moveList[0]));
   EXPECT_EQ(context->easyMove, 1);
 }
 

@@ -48,7 +48,7 @@ inline bool sideAttacks(const TbPosition& position, int side, int target, Bitboa
   forEachMan(position, [&](int manSide, int kind, int square) {
     if (manSide != side) return;
     Bitboard attacks = kind == 0   ? board::pieceAttacks[WHITE_PAWN | side][square]
-                       : kind == 1 ? board::pieceAttacks[KNIGHT][square]
+                       : kind == 1 ? board::getKnightAttacks(square)
                        : kind == 2 ? board::getBishopAttacks(square, all)
                        : kind == 3 ? board::getRookAttacks(square, all)
                                    : board::getQueenAttacks(square, all);

@@ -86,7 +86,7 @@ void walkTableSide(const TableDescriptor& table, int mover) {
       if (order.side[man] != mover) continue;
       const int square = position.list[mover][order.slot[man]];
       Bitboard attacks = order.kind[man] == 0   ? board::pieceAttacks[WHITE_PAWN | mover][square]
-                         : order.kind[man] == 1 ? board::pieceAttacks[KNIGHT][square]
+                         : order.kind[man] == 1 ? board::getKnightAttacks(square)
                          : order.kind[man] == 2 ? board::getBishopAttacks(square, all)
                          : order.kind[man] == 3 ? board::getRookAttacks(square, all)
                                                 : board::getQueenAttacks(square, all);

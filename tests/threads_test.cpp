@@ -105,7 +105,7 @@ TEST_F(SearchThreads, SearchThatEndsOnItsOwnIsJoinedBeforeTheNextStart) {
   }
   waitForSearchThreads();
   expectAllFinished(MAX_THREADS);
-  EXPECT_EQ(fixture->job.result & 0xFFFF, board::packMove(A1, A8, 0));
+  EXPECT_EQ(board::withoutMoveValue(fixture->job.result), board::packMove(A1, A8, 0));
 }
 
 TEST_F(SearchThreads, OneThreadRaisesNoOtherStopRequest) {

@@ -95,7 +95,7 @@ TEST(GeneratedTables, HandPickedDistances) {
 int bestOfMoves(SearchContext& context) {
   MoveList list;
   board::generateLegalMoveList(context, list);
-  if (list.listCount == 0) return board::isSideToMoveNotInCheck(context.position) ? 0 : matedInCode(0);
+  if (list.listCount == 0) return board::isSideToMoveInCheck(context.position) ? matedInCode(0) : 0;
   int fastestWin = 1000, longestLoss = -1;
   bool draw = false;
   for (int i = 0; i < list.listCount; ++i) {
