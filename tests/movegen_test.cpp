@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/bitboard.h"
+#include "board/move.h"
 #include "board/movegen.h"
 #include "movegen_fixtures.h"
 
@@ -129,7 +130,7 @@ TEST(Captures, StartPositionFillsOnlyTheAttackCache) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(picker.attackCache[i].square, order[i]);
   // The cached sets include the own men; the king's has no castling target here.
   EXPECT_EQ(picker.attackCache[1].targets, setMask[E2] | setMask[F3] | setMask[H3]);
-  EXPECT_EQ(picker.attackCache[7].targets, pieceAttacks[KING][E1]);
+  EXPECT_EQ(picker.attackCache[7].targets, getKingAttacks(E1));
 }
 
 TEST(Captures, UncachedVariantGivesTheSameMoves) {
@@ -168,7 +169,7 @@ TEST(Captures, HashMoveIsLeftOut) {
 TEST(Captures, RemoveMoveFromListDropsOnlyTheFirstMatch) {
   Board b("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   MovePicker picker = pickerFor(b);
-  for (const char* move : {"a2a3", "b2b3", "a2a3", "c2c3"}) picker.moveList[picker.listCount++] = moveFromText(move) | 7u << 16;
+  for (const char* move : {"a2a3", "b2b3", "a2a3", "c2c3"}) picker.moveList[picker.listCount++] = withMoveValue(moveFromText(move), 7);
   removeMoveFromList(picker, moveFromText("a2a3"));
   EXPECT_EQ(texts(picker.moveList, picker.listCount), (std::vector<std::string>{"b2b3", "a2a3", "c2c3"}));
   removeMoveFromList(picker, moveFromText("h2h3"));
@@ -235,8 +236,8 @@ TEST(QuietMoves, PawnEntriesAndTakenKillers) {
   generateCapturesAndAttacks(picker);
   const int piecesAndKing = picker.attackCacheCount;
   picker.killerSlots = b.killers();
-  b.killers()[0] = moveFromText("h1h4") | static_cast<uint32_t>(WHITE_ROOK) << 16;
-  b.killers()[1] = moveFromText("a1a2") | static_cast<uint32_t>(WHITE_ROOK) << 16;
+  b.killers()[0] = packKillerMove(moveFromText("h1h4"), WHITE_ROOK);
+  b.killers()[1] = packKillerMove(moveFromText("a1a2"), WHITE_ROOK);
   picker.killerTaken[0] = 1;
   generateQuietMoves(picker);
   EXPECT_EQ(picker.attackCacheCount, piecesAndKing);
