@@ -135,6 +135,15 @@ int getScaleFactor(const Position& position, Color ahead) {
   return scale;
 }
 
+// The whole evaluation's cache key. The bishop-pair values are options that may change
+// between two evaluations, so the key covers them too.
+uint64_t evalCacheKey(const Position& position) {
+  const EvaluationParameters& parameters = protocol::evaluationParameters;
+  const uint64_t pair = static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairOpening)) << 16 ^
+                        static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairEndgame));
+  return position.hashValue ^ pair * 0x9E3779B97F4A7C15ull;
+}
+
 }  // namespace
 
 // The pawn sets and the pawn-structure score, from the cache when it holds them. A
@@ -220,6 +229,27 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
   const int phase = position.gamePhase;
   const int value = (endgame * phase * scale + opening * (256 - phase) * ((3 * scale + 16) / 4)) / 4096;
   return position.activeColor == BLACK ? -value : value;
+}
+
+int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
+                         ShelterHashEntry* shelterCache, int32_t& threatMargin) {
+  const uint64_t key = evalCacheKey(position);
+  EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
+  if (key != 0 && entry.key == key) {
+    threatMargin = entry.threatMargin;
+    return entry.value;
+  }
+  EvalInfo info;
+  const int value = evaluatePosition(position, info, pawnCache, shelterCache);
+  threatMargin = info.threatMargin[position.activeColor];
+  entry.key = key;
+  entry.value = value;
+  entry.threatMargin = threatMargin;
+  return value;
+}
+
+void clearEvalCache(EvalHashEntry* table) {
+  for (int slot = 0; slot < EVAL_CACHE_SIZE; ++slot) table[slot].key = 0;
 }
 
 int initEvaluationModule() {

@@ -1,6 +1,7 @@
 // The static evaluation: the score of a Position in centipawns from the side to move's
 // view, and initEvaluationModule, which builds every evaluation table once at start-up.
 // The caches passed in belong to the calling thread; everything else is read-only.
+// clearEvalCache empties a thread's cache of whole evaluations at a new game.
 #pragma once
 
 #include "board/position.h"
@@ -19,6 +20,12 @@ int initEvaluationModule();
 // entry and up to two shelter entries; both caches must be present.
 int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
                      ShelterHashEntry* shelterCache);
+// evaluatePosition's value through the thread's cache of whole evaluations, with the
+// side to move's threat margin in threatMargin: all the searches read of an evaluation.
+int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
+                         ShelterHashEntry* shelterCache, int32_t& threatMargin);
+// Empties all EVAL_CACHE_SIZE entries.
+void clearEvalCache(EvalHashEntry* table);
 
 // The first steps of evaluatePosition, for callers that run one term alone: the pawn
 // stage (info.pawnEntry and info.score from the cache or computed and stored), and the

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "board/largepages.h"
+#include "evaluation/evaluation.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "evaluation/records.h"
@@ -32,6 +33,7 @@ constexpr int SHARED_TABLE_SIZE_LOG2 = 18;
 // that neighbouring slots share no cache line.
 alignas(64) PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
 alignas(64) ShelterHashEntry shelterCaches[MAX_THREADS][SHELTER_CACHE_SIZE];
+alignas(64) EvalHashEntry evalCaches[MAX_THREADS][EVAL_CACHE_SIZE];
 alignas(64) uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
 
 // Touched only by the thread that starts and joins the searches.
@@ -65,6 +67,7 @@ void prepareSlot(int i, const SearchJob& job) {
   slot.state = STATE_STOP;
   slot.pawnCache = pawnCaches[i];
   slot.shelterCache = shelterCaches[i];
+  slot.evalCache = evalCaches[i];
   slot.historyTable = historyTables[i];
   slot.threadNumber = i;
   slot.stopRequest = 0;
@@ -77,6 +80,7 @@ void prepareSlot(int i, const SearchJob& job) {
 void initCoordinationModule() {
   board::adviseLargePages(pawnCaches, sizeof pawnCaches);
   board::adviseLargePages(shelterCaches, sizeof shelterCaches);
+  board::adviseLargePages(evalCaches, sizeof evalCaches);
   prepareHashTable(sharedHashTable, SHARED_TABLE_SIZE_LOG2);
   for (SearchContext& slot : threadSlots) storeRelaxed(slot.state, STATE_FINISHED);
 }
@@ -154,6 +158,7 @@ void clearForNewGame() {
   for (int i = 0; i < slotsSearchedSinceClear; ++i) {
     evaluation::clearPawnCache(pawnCaches[i]);
     evaluation::clearShelterCache(shelterCaches[i]);
+    evaluation::clearEvalCache(evalCaches[i]);
   }
   slotsSearchedSinceClear = 0;
 }
