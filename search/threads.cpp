@@ -18,10 +18,12 @@
 namespace varnholt::search {
 
 // Search threads may still run while the process ends after "quit": the slots must
-// have no destructor that could pull state from under them.
+// have no destructor that could pull state from under them. The slots and caches are
+// zero-filled at compile time (constinit): a constructor run at start-up would write,
+// and so fault in, all their pages.
 static_assert(std::is_trivially_destructible_v<SearchContext>);
 
-SearchContext threadSlots[MAX_THREADS];
+constinit SearchContext threadSlots[MAX_THREADS];
 int32_t threadCount = 1;
 SearchJob* currentJob = nullptr;
 
@@ -31,7 +33,7 @@ constexpr int SHARED_TABLE_SIZE_LOG2 = 18;
 
 // Per-slot working memory, static so that a start allocates nothing; line-aligned so
 // that neighbouring slots share no cache line.
-alignas(64) PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
+alignas(64) constinit PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
 alignas(64) ShelterHashEntry shelterCaches[MAX_THREADS][SHELTER_CACHE_SIZE];
 alignas(64) EvalHashEntry evalCaches[MAX_THREADS][EVAL_CACHE_SIZE];
 alignas(64) uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
