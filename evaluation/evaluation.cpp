@@ -135,15 +135,6 @@ int getScaleFactor(const Position& position, Color ahead) {
   return scale;
 }
 
-// The whole evaluation's cache key. The bishop-pair values are options that may change
-// between two evaluations, so the key covers them too.
-uint64_t evalCacheKey(const Position& position) {
-  const EvaluationParameters& parameters = protocol::evaluationParameters;
-  const uint64_t pair = static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairOpening)) << 16 ^
-                        static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairEndgame));
-  return position.hashValue ^ pair * 0x9E3779B97F4A7C15ull;
-}
-
 }  // namespace
 
 // The pawn sets and the pawn-structure score, from the cache when it holds them. A

@@ -4,9 +4,12 @@
 // clearEvalCache empties a thread's cache of whole evaluations at a new game.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 #include "board/types.h"
 #include "evaluation/records.h"
+#include "protocol/parameters.h"
 
 namespace varnholt::evaluation {
 
@@ -26,6 +29,19 @@ int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, Paw
                          ShelterHashEntry* shelterCache, int32_t& threatMargin);
 // Empties all EVAL_CACHE_SIZE entries.
 void clearEvalCache(EvalHashEntry* table);
+
+// The key of a whole evaluation. The bishop-pair values are options that may change
+// between two evaluations, so it covers them too.
+inline uint64_t evalCacheKey(const Position& position) {
+  const EvaluationParameters& parameters = protocol::evaluationParameters;
+  const uint64_t pair = static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairOpening)) << 16 ^
+                        static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairEndgame));
+  return position.hashValue ^ pair * 0x9E3779B97F4A7C15ull;
+}
+// Asks for the position's slot well before its look-up, which would otherwise wait for memory.
+inline void prefetchEvalEntry(const Position& position, const EvalHashEntry* evalCache) {
+  __builtin_prefetch(&evalCache[evalCacheKey(position) & (EVAL_CACHE_SIZE - 1)]);
+}
 
 // The first steps of evaluatePosition, for callers that run one term alone: the pawn
 // stage (info.pawnEntry and info.score from the cache or computed and stored), and the

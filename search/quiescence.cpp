@@ -85,6 +85,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
     }
 
     if (!makeMoveIfLegal(context, move)) continue;
+    evaluation::prefetchEvalEntry(position, context.evalCache);
     record.givesCheck = isSideToMoveNotInCheck(position) ? 0 : 1;
     int value = -quiescenceSearch(context, -beta, -alpha, ply + 1, childDepth, pvNode, &childPv);
     unmakeMove(context);
