@@ -217,10 +217,14 @@ void solveSlice(int whitePawn, int blackPawn) {
     }
   }
 
-  // The king moves inside the slice, until nothing changes.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int wk = 0; wk < 64; ++wk) {
+  // The king moves inside the slice, until nothing changes. Results only grow, so the
+  // order of the updates does not matter: a White king square is taken up again only when
+  // a Black result it reads (its king's steps) has changed, a Black one only when the
+  // White result of its own square has.
+  Bitboard whiteToRedo = ALL, blackToRedo = ALL;
+  while (whiteToRedo | blackToRedo) {
+    for (Bitboard squares = whiteToRedo; squares;) {
+      const int wk = board::popLowestSquare(&squares);
       if (!legalWhite[wk]) continue;
       Bitboard wins = whiteExits[wk].someWins, losses = whiteExits[wk].allLose;
       for (Bitboard targets = whiteKingSteps[wk]; targets;) {
@@ -230,21 +234,25 @@ void solveSlice(int whitePawn, int blackPawn) {
       }
       wins &= legalWhite[wk];
       losses &= legalWhite[wk] & ~wins & (whiteExits[wk].hasMove | (whiteInCheck[wk] ? ALL : 0));
-      changed |= wins != result.whiteToMoveWins[wk] || losses != result.whiteToMoveLoses[wk];
+      if (wins != result.whiteToMoveWins[wk] || losses != result.whiteToMoveLoses[wk]) blackToRedo |= setMask[wk];
       result.whiteToMoveWins[wk] = wins;
       result.whiteToMoveLoses[wk] = losses;
     }
-    for (int wk = 0; wk < 64; ++wk) {
+    whiteToRedo = 0;
+    for (Bitboard squares = blackToRedo; squares;) {
+      const int wk = board::popLowestSquare(&squares);
       if (!legalBlack[wk]) continue;
       const Bitboard targets = blackTargets[wk];
       Bitboard wins = blackExits[wk].someWins | someStepInto(targets & result.whiteToMoveLoses[wk]);
       Bitboard losses = blackExits[wk].allLose & everyStepInto(~targets | result.whiteToMoveWins[wk]);
       wins &= legalBlack[wk];
       losses &= legalBlack[wk] & ~wins & (blackExits[wk].hasMove | whitePawnAttacks);
-      changed |= wins != result.blackToMoveWins[wk] || losses != result.blackToMoveLoses[wk];
+      if (wins != result.blackToMoveWins[wk] || losses != result.blackToMoveLoses[wk])
+        whiteToRedo |= pieceAttacks[KING][wk];
       result.blackToMoveWins[wk] = wins;
       result.blackToMoveLoses[wk] = losses;
     }
+    blackToRedo = 0;
   }
 }
 
