@@ -31,10 +31,9 @@ int32_t takeRecord(BookFile& book, int32_t& nextRecord) {
 }  // namespace
 
 int runBookBuilder(const char* pgnName) {
-  // A PGN file that cannot be read builds nothing, not even empty book files.
-  std::FILE* source = std::fopen(pgnName, "rb");
-  if (source == nullptr) return 0;
-  std::fclose(source);
+  // The source is opened and indexed before any book file is made.
+  PgnFile file;
+  if (openPgnFile(file, pgnName) != 0) return -1;
 
   size_t size = std::strlen(pgnName) + std::strlen(BOOK_INDEX_SUFFIX) + 1;
   char* indexName = static_cast<char*>(std::malloc(size));
@@ -47,13 +46,11 @@ int runBookBuilder(const char* pgnName) {
   int result = openBookFiles(book, indexName, moveName);
   if (result == 0) {
     initBookIndex(book);
-    buildBookFromPgn(book, pgnName, BOOK_DEPTH_PLIES);
+    buildBookFromPgn(book, file, BOOK_DEPTH_PLIES);
     closeBookFiles(book);
-    if (book.failed) {
-      protocol::logAndPrint("### Book files '%s' and '%s' could not be written. ###\n", indexName, moveName);
-      result = -1;
-    }
+    result = finishBookFiles(book, indexName, moveName);
   }
+  closePgnFile(file);
   std::free(indexName);
   std::free(moveName);
   return result;
@@ -67,10 +64,8 @@ void initBookIndex(BookFile& book) {
   book.nextMoveRecord = 0;
 }
 
-void buildBookFromPgn(BookFile& book, const char* fileName, int depthPlies) {
-  PgnFile file;
-  if (openPgnFile(file, fileName) != 0) return;
-  protocol::logAndPrint("\nProcessing book file '%s' [%ld game(s)]\n", fileName, static_cast<long>(file.gameCount));
+void buildBookFromPgn(BookFile& book, PgnFile& file, int depthPlies) {
+  protocol::logAndPrint("\nProcessing book file '%s' [%ld game(s)]\n", file.fileName, static_cast<long>(file.gameCount));
   for (uint64_t i = 1; i <= file.gameCount && !book.failed; ++i) {
     PgnGame* game = readGame(file, i);
     protocol::logAndPrint("Processing book game #%ld.\n", static_cast<long>(i));
@@ -78,7 +73,6 @@ void buildBookFromPgn(BookFile& book, const char* fileName, int depthPlies) {
     addGameToBook(book, *game, depthPlies);
     freeGame(game);
   }
-  closePgnFile(file);
 }
 
 int getBookResultCode(const char* resultTag) {
@@ -90,7 +84,7 @@ int getBookResultCode(const char* resultTag) {
 
 void addGameToBook(BookFile& book, const PgnGame& game, int depthPlies) {
   int result = getBookResultCode(game.tags[TAG_RESULT]);
-  if (result == BOOK_RESULT_NONE || std::strcmp(game.tags[TAG_SETUP], "1") == 0) {
+  if (result == BOOK_RESULT_NONE || startsFromFen(game)) {
     protocol::printOrLog("Skipping book game %s-%s.\n", game.tags[TAG_WHITE], game.tags[TAG_BLACK]);
     return;
   }

@@ -1,7 +1,9 @@
 // The opening-book builder ("-b"): records the moves of the first plies of decided PGN
 // games in an index file (10007 buckets of positions with overflow chains) and a move
 // file, both of 16-byte little-endian records worked on by seek, read and write. It has
-// no tables and no initialiser; the one BookFile lives in runBookBuilder's frame.
+// no tables and no initialiser; the one BookFile lives in runBookBuilder's frame, and
+// the names of its temporary files are kept by games/bookfile.cpp until they are renamed
+// or removed.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "games/game.h"
+#include "games/pgn.h"
 
 namespace varnholt::games {
 
@@ -59,20 +62,28 @@ struct BookFile {
 // replacement would give pgnName itself. out holds at least strlen(pgnName) + 5 bytes.
 void makeBookFileName(const char* pgnName, const char* suffix, char* out);
 
-// The whole "-b" job: builds the book files beside pgnName. Returns 0, also when the PGN
-// file cannot be opened (then nothing is built or printed); -1 with a message when a
-// book file cannot be created, read or written.
+// The whole "-b" job: builds the book files beside pgnName. Returns 0, or -1 when the
+// PGN file is not a regular file that can be read and indexed (nothing is created; only
+// a file that does not exist or may not be opened is passed over without a message, as
+// a missing test suite is) or when a book file cannot be created, read, written or put
+// in place (with a message). A build that fails or halts leaves the previous books.
 int runBookBuilder(const char* pgnName);
 
-// Both files created empty (or emptied) for reading and writing as raw bytes. Returns 0,
-// or -1 with a message naming the file that could not be opened (none is left open).
+// Both files created empty under temporary names beside indexName and moveName, for
+// reading and writing as raw bytes; refused when a book of either name exists and is no
+// regular file this program may write. Returns 0, or -1 with a message naming the book
+// file (nothing is left behind). Should the process end before finishBookFiles, the
+// temporary files are removed on the way out.
 int openBookFiles(BookFile& book, const char* indexName, const char* moveName);
 // Writes the empty buckets and rewinds the record counters.
 void initBookIndex(BookFile& book);
-// Adds the first depthPlies plies of every decided game of the file.
-void buildBookFromPgn(BookFile& book, const char* fileName, int depthPlies);
+// Adds the first depthPlies plies of every decided game of the opened file.
+void buildBookFromPgn(BookFile& book, PgnFile& file, int depthPlies);
 // Closes each of the two files that is open; a failed close raises failed.
 void closeBookFiles(BookFile& book);
+// After closeBookFiles: a book that never failed replaces the files indexName and
+// moveName; otherwise the temporary files are removed. 0, or -1 with a message.
+int finishBookFiles(BookFile& book, const char* indexName, const char* moveName);
 
 // Adds the first depthPlies plies of the game's main line, or writes the skipping notice
 // for a game without a decided result or from a set-up position.

@@ -1,5 +1,12 @@
-// The book's two files: their names, opening and closing, and one 16-byte record at a
-// time in little-endian order whatever the machine's.
+// The book's two files: their names, building them under temporary names that replace
+// the books only when the whole build succeeded, and one 16-byte record at a time in
+// little-endian order whatever the machine's.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "games/book.h"
@@ -8,6 +15,8 @@
 namespace varnholt::games {
 
 namespace {
+
+constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern
 
 void putLittleEndian(uint8_t* bytes, uint64_t value, int width) {
   for (int i = 0; i < width; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -37,6 +46,51 @@ void writeRecordBytes(BookFile& book, std::FILE* file, int32_t offset, const uin
     book.failed = 1;
 }
 
+// The temporary files of the book being built. An illegal move halts the program from
+// inside the PGN reader, so whatever the build has not yet put in place or removed is
+// removed when the process exits.
+char* temporaryNames[2] = {nullptr, nullptr};
+bool atExitRegistered = false;
+
+void removeTemporaryBook() {
+  for (char*& name : temporaryNames) {
+    if (name != nullptr) std::remove(name);
+    std::free(name);
+    name = nullptr;
+  }
+}
+
+// A book may take the name when nothing has it yet, or a regular file that could be
+// rewritten in place: the build renames over it, so it must not be a directory, a
+// device or a file kept from writing.
+bool isReplaceableBook(const char* name) {
+  struct stat status;
+  if (stat(name, &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode) && access(name, W_OK) == 0;
+}
+
+// A new empty file "name.XXXXXX" (a unique suffix) with the permissions a new book
+// gets, open for reading and writing; its name goes to temporary. None on failure.
+std::FILE* createTemporaryFile(const char* name, char*& temporary) {
+  size_t length = std::strlen(name);
+  temporary = static_cast<char*>(std::malloc(length + sizeof TEMPORARY_SUFFIX));
+  if (temporary == nullptr) protocol::exitOutOfMemory();
+  std::memcpy(temporary, name, length);
+  std::memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
+  int descriptor = mkstemp(temporary);
+  if (descriptor < 0) {
+    std::free(temporary);
+    temporary = nullptr;
+    return nullptr;
+  }
+  // The mask is read by setting it; no other thread creates files while a book is built.
+  mode_t mask = umask(0);
+  umask(mask);
+  std::FILE* file = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "w+b") : nullptr;
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+
 }  // namespace
 
 void makeBookFileName(const char* pgnName, const char* suffix, char* out) {
@@ -52,12 +106,24 @@ void makeBookFileName(const char* pgnName, const char* suffix, char* out) {
 
 int openBookFiles(BookFile& book, const char* indexName, const char* moveName) {
   book.failed = 0;
-  book.indexFile = std::fopen(indexName, "w+b");
-  book.moveFile = book.indexFile != nullptr ? std::fopen(moveName, "w+b") : nullptr;
-  if (book.moveFile != nullptr) return 0;
-  protocol::logAndPrint("### Book file '%s' could not be opened. ###\n", book.indexFile == nullptr ? indexName : moveName);
-  closeBookFiles(book);
-  return -1;
+  book.indexFile = nullptr;
+  book.moveFile = nullptr;
+  if (!atExitRegistered) {
+    std::atexit(removeTemporaryBook);
+    atExitRegistered = true;
+  }
+  removeTemporaryBook();  // one book is built at a time
+  const char* names[2] = {indexName, moveName};
+  std::FILE** files[2] = {&book.indexFile, &book.moveFile};
+  for (int i = 0; i < 2; ++i) {
+    if (isReplaceableBook(names[i])) *files[i] = createTemporaryFile(names[i], temporaryNames[i]);
+    if (*files[i] != nullptr) continue;
+    protocol::logAndPrint("### Book file '%s' could not be opened. ###\n", names[i]);
+    closeBookFiles(book);
+    removeTemporaryBook();
+    return -1;
+  }
+  return 0;
 }
 
 void closeBookFiles(BookFile& book) {
@@ -65,6 +131,22 @@ void closeBookFiles(BookFile& book) {
     if (*file != nullptr && std::fclose(*file) != 0) book.failed = 1;
     *file = nullptr;
   }
+}
+
+int finishBookFiles(BookFile& book, const char* indexName, const char* moveName) {
+  const char* names[2] = {indexName, moveName};
+  for (int i = 0; i < 2 && !book.failed; ++i) {
+    if (temporaryNames[i] == nullptr || std::rename(temporaryNames[i], names[i]) != 0) {
+      book.failed = 1;
+    } else {
+      std::free(temporaryNames[i]);
+      temporaryNames[i] = nullptr;
+    }
+  }
+  removeTemporaryBook();
+  if (!book.failed) return 0;
+  protocol::logAndPrint("### Book files '%s' and '%s' could not be written. ###\n", indexName, moveName);
+  return -1;
 }
 
 void encodeBookIndexRecord(const BookIndexRecord& record, uint8_t bytes[BOOK_RECORD_SIZE]) {

@@ -110,10 +110,12 @@ int setGameTag(PgnGame& game, int tag, const char* text) {
   return 0;
 }
 
+bool startsFromFen(const PgnGame& game) { return game.tags[TAG_SETUP][0] != '\0'; }
+
 int prepareSearchPosition(SearchContext& context, const PgnGame& game) {
   const GameNode* last = game.last;
   if (last == nullptr) {
-    const bool fromFen = game.tags[TAG_SETUP][0] != '\0';
+    const bool fromFen = startsFromFen(game);
     const bool refused = fromFen && !search::setUpRootPosition(context, game.tags[TAG_FEN]);
     if (!fromFen || refused) search::setUpRootPosition(context, START_POSITION_FEN);
     for (int i = 0; i < GAME_HISTORY_KEYS; i++) context.keyHistory[i] = 0;

@@ -87,6 +87,10 @@ Move getNodeMove(const GameNode& node);
 // Copies text into a tag slot; returns 0, or -1 (slot emptied) when it does not fit.
 int setGameTag(PgnGame& game, int tag, const char* text);
 
+// Whether the game's moves start from its FEN tag rather than the start position: so
+// they do whenever its SetUp tag is not empty, whatever it holds.
+bool startsFromFen(const PgnGame& game);
+
 // Moves and the search.
 // Appends a legal move to the main line: 0; an illegal move: -1, game unchanged.
 int appendMoveToGame(PgnGame& game, Move move);

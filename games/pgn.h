@@ -54,7 +54,8 @@ constexpr int SCAN_FAILED = -1;  // the index could not grow
 int initPgnModule();
 
 // The file index (games/pgnindex.cpp).
-// 0 after opening and indexing; -1 when the file cannot be opened or indexed.
+// 0 after opening and indexing; -1 when the file cannot be opened or indexed. Only a
+// regular file is opened: a directory, pipe or device gives -1 with a message.
 int openPgnFile(PgnFile& file, const char* fileName);
 // Fills gameOffsets and gameCount in one scan; 0, or -1 (with a message) when the
 // index cannot grow or the file cannot be read.
@@ -94,7 +95,9 @@ void formatMoveSan(SearchContext& context, Move move, char* out);
 int getSanAmbiguity(const SearchContext& context, Move move);
 
 // The writer (games/pgnwriter.cpp).
-char* gameToText(const PgnGame& game);  // tags, an empty line, the movetext
+// Tags, an empty line, the movetext ended by the Result tag, or by "*" when the tag is
+// not one of "1-0", "0-1", "1/2-1/2" and "*".
+char* gameToText(const PgnGame& game);
 char* tagsToText(const PgnGame& game);
 // "[name \"value\"]\n" into out (PGN_TAG_LINE_SIZE bytes), or the empty text for an empty value.
 void formatTag(const char* name, const char* value, char* out);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "games/pgn.h"
+#include "protocol/inputfile.h"
 #include "protocol/log.h"
 #include "protocol/text.h"
 
@@ -42,7 +43,11 @@ int openPgnFile(PgnFile& file, const char* fileName) {
   size_t nameLength = std::strlen(fileName);
   file.fileName = static_cast<char*>(std::malloc(nameLength + 1));
   if (file.fileName != nullptr) std::memcpy(file.fileName, fileName, nameLength + 1);
-  if (file.gameOffsets != nullptr && file.fileName != nullptr) file.stream = fopen64(fileName, "rb");
+  if (file.gameOffsets != nullptr && file.fileName != nullptr) {
+    bool notRegular = false;
+    file.stream = protocol::openRegularFile(fileName, &notRegular);
+    if (notRegular) protocol::printOrLog("### %s is not a regular file ###\n", fileName);
+  }
   if (file.stream == nullptr || indexPgnFile(file) != 0) {
     closePgnFile(file);
     return -1;

@@ -3,6 +3,7 @@
 // not by recursion, so a deeply nested tree cannot exhaust the program's stack.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/move.h"
 #include "games/framestack.h"
@@ -70,11 +71,19 @@ char* finishLine(WriterFrame& frame) {
   return frame.text.text;
 }
 
+// The token that ends the game's movetext: its Result tag when that is one of PGN's
+// four, else "*", since any other text would be read back as moves.
+const char* gameTermination(const char* result) {
+  for (const char* token : {"1-0", "0-1", "1/2-1/2", "*"})
+    if (std::strcmp(result, token) == 0) return token;
+  return "*";
+}
+
 }  // namespace
 
 char* gameToText(const PgnGame& game) {
   char* tags = tagsToText(game);
-  char* moves = movetextToText(game.first, game.tags[TAG_RESULT]);
+  char* moves = movetextToText(game.first, gameTermination(game.tags[TAG_RESULT]));
   TextBuffer text;
   protocol::newString(text);
   protocol::appendString(text, tags);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "protocol/commandline.h"
@@ -241,13 +242,17 @@ int registerTablebases(const char* directoryList, FileFaults faults) {
 
   int largest = 0;
   std::string list = directoryList;
+  std::set<std::string> searched;
   size_t start = 0;
   while (true) {
     size_t end = list.find_first_of(LIST_SEPARATORS, start);
     // An empty piece stands for the working directory.
     std::string directory = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!directory.empty() && directory.back() != '/') directory += '/';
-    for (int id = FIRST_TABLE; id <= LAST_TABLE_ID; ++id) {
+    // A directory named again has nothing new to give, and searching it again would cost
+    // a scan of every table name each time.
+    bool repeated = !searched.insert(directory).second;
+    for (int id = FIRST_TABLE; id <= LAST_TABLE_ID && !repeated; ++id) {
       for (int side = 0; side < 2; ++side) {
         if (side == 1 && isSymmetric(id)) continue;
         if (registerTable(directory, id, side, faults)) largest = std::max(largest, id);

@@ -15,8 +15,9 @@ enum class FileFaults { EndProgram, LogAndSkip };
 // Compressed files registered since the start (never reset).
 extern int32_t compressedFilesRegistered;
 
-// Registers every table found; returns the men (kings included) of the largest table
-// registered (3 to 6), or 0 when none was found or the list is null.
+// Registers every table found, searching each directory of the list once however often
+// it is named; returns the men (kings included) of the largest table registered (3 to
+// 6), or 0 when none was found or the list is null.
 int registerTablebases(const char* directoryList, FileFaults faults);
 
 }  // namespace varnholt::tables

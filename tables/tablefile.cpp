@@ -1,31 +1,16 @@
 #include "tables/tablefile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <limits>
+
+#include "protocol/inputfile.h"
 
 static_assert(sizeof(off_t) == 8, "table files need 64-bit file offsets");
 
 namespace varnholt::tables {
 
-std::FILE* openTableFile(const char* path) {
-  // Non-blocking, so that a pipe left where a table was expected cannot stall the open;
-  // anything but a regular file is then refused.
-  int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    return nullptr;
-  }
-  int flags = fcntl(descriptor, F_GETFL);
-  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* stream = fdopen(descriptor, "rb");
-  if (stream == nullptr) close(descriptor);
-  return stream;
-}
+std::FILE* openTableFile(const char* path) { return protocol::openRegularFile(path); }
 
 int64_t tableFileLength(std::FILE* stream) {
   struct stat status;

@@ -1,12 +1,16 @@
 // The opening-book builder against a reader of the two book files written here: it
 // decodes the little-endian records itself and walks every bucket, chain and move list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iomanip>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +113,8 @@ struct ExpectedBook {
 
   void add(const PgnGame& game) {
     int result = getBookResultCode(game.tags[TAG_RESULT]);
-    if (result == 0 || std::strcmp(game.tags[TAG_SETUP], "1") == 0) return;
+    // Any SetUp tag makes the reader start from the FEN.
+    if (result == 0 || game.tags[TAG_SETUP][0] != '\0') return;
     int plies = 0;
     for (const GameNode* node = game.first; node != nullptr && plies < 50; node = node->next, ++plies) {
       BookEntry& entry = entries[{node->position.hashValue, static_cast<uint16_t>(getNodeMove(*node))}];
@@ -170,7 +175,49 @@ struct BookInScratch {
   BookContents close() {
     closeBookFiles(book);
     EXPECT_FALSE(book.failed);
+    EXPECT_EQ(finishBookFiles(book, indexName.c_str(), moveName.c_str()), 0);
     return readBook(indexName, moveName);
+  }
+};
+
+// The two files as text: their sizes, every index record that is not an empty bucket
+// and every move record, each as its offset and 16 bytes in hex.
+std::string dumpBook(const std::string& indexName, const std::string& moveName) {
+  std::ostringstream text;
+  const std::string emptyBucket = std::string(8, '\0') + std::string(8, '\xff');
+  for (const std::string& name : {indexName, moveName}) {
+    std::string bytes = readWholeFile(name);
+    text << (name == indexName ? "index " : "moves ") << bytes.size() << " bytes\n";
+    for (size_t offset = 0; offset + RECORD <= bytes.size(); offset += RECORD) {
+      std::string record = bytes.substr(offset, RECORD);
+      if (name == indexName && record == emptyBucket) continue;
+      text << offset << std::hex;
+      for (char byte : record) text << ' ' << std::setw(2) << std::setfill('0') << (static_cast<int>(byte) & 0xFF);
+      text << std::dec << '\n';
+    }
+  }
+  return text.str();
+}
+
+// Every file of the directory with its bytes, but those that each run writes itself.
+std::map<std::string, std::string> filesIn(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path)) {
+    std::string name = entry.path().string().substr(dir.path.size() + 1);
+    if (name == "output.txt" || name == "errors.txt" || name == "input.txt" || name == "varnholt.log") continue;
+    files[name] = entry.is_regular_file() ? readWholeFile(entry.path().string()) : "(not a file)";
+  }
+  return files;
+}
+
+// A directory holding the previous books of games.pgn and the empty test suite.
+struct PreviousBooks {
+  ScratchDir dir{false};
+  PreviousBooks() {
+    writeWholeFile(dir.file("empty.pgn"), "");
+    writeWholeFile(dir.file("games.pgn"), "[White \"a\"]\n[Black \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
+    EXPECT_EQ(runEngine(dir, "-t empty.pgn -b games.pgn", "").status, 0);
+    EXPECT_EQ(readWholeFile(dir.file("games.bkm")).size(), 2u * RECORD);
   }
 };
 
@@ -269,26 +316,40 @@ TEST(Book, GamesThatPartKeepTheirMovesInOrder) {
 
 TEST(Book, UndecidedAndSetUpGamesAreSkipped) {
   PgnGame game = makeWalkGame(6, 3, "*");
+  // Result and SetUp tags of games that add nothing: any SetUp tag at all means that the
+  // reader took the moves from the FEN.
+  const std::pair<const char*, const char*> skipped[] = {
+      {"*", ""}, {"1-0 ", ""}, {"1-0", "1"}, {"0-1", "0"}, {"1/2-1/2", "no"}};
+  // A game that the reader did read from its FEN, although its SetUp tag says "0".
+  PgnGame fromFen;
+  resetGame(fromFen);
+  ASSERT_EQ(parseGame("[White \"Walker\"]\n[Black \"Stepper\"]\n[Result \"1-0\"]\n[SetUp \"0\"]\n"
+                      "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n\n1. Ra8+ Kd7 2. Ra7+ 1-0",
+                      fromFen),
+            0);
+  ASSERT_NE(fromFen.first, nullptr);
+  ASSERT_EQ(fromFen.first->from, A1);
   BookInScratch scratch;
   // The notice goes through the batch modes' message writer, which prints.
   uint8_t savedMode = protocol::programOptions.uciMode;
   protocol::programOptions.uciMode = 0;
   ::testing::internal::CaptureStdout();
-  addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
-  setGameTag(game, TAG_RESULT, "1-0");
-  setGameTag(game, TAG_SETUP, "1");
-  addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
-  setGameTag(game, TAG_SETUP, "");
-  setGameTag(game, TAG_RESULT, "1-0 ");
-  addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
+  for (const auto& [result, setUp] : skipped) {
+    setGameTag(game, TAG_RESULT, result);
+    setGameTag(game, TAG_SETUP, setUp);
+    addGameToBook(scratch.book, game, BOOK_DEPTH_PLIES);
+  }
+  addGameToBook(scratch.book, fromFen, BOOK_DEPTH_PLIES);
   std::string notices = ::testing::internal::GetCapturedStdout();
   protocol::programOptions.uciMode = savedMode;
-  const std::string notice = "Skipping book game Walker-Stepper.\n";
-  EXPECT_EQ(notices, notice + notice + notice);
+  std::string expected;
+  for (size_t i = 0; i <= std::size(skipped); ++i) expected += "Skipping book game Walker-Stepper.\n";
+  EXPECT_EQ(notices, expected);
   BookContents book = scratch.close();
   EXPECT_EQ(book.moveRecords, 0u);
   EXPECT_EQ(book.indexRecords, size_t{BUCKETS});
   clearGame(game);
+  clearGame(fromFen);
 }
 
 TEST(Book, KeysOfOneBucketChainThroughOverflowRecords) {
@@ -338,29 +399,75 @@ TEST(Book, FailedRecordInputAndOutputIsNoticed) {
   closeBookFiles(book);
 }
 
-TEST(Book, UnopenableBookFilesStopTheRunWithAMessage) {
-  ScratchDir dir(false);
-  writeWholeFile(dir.file("games.pgn"), "");
-  writeWholeFile(dir.file("empty.pgn"), "");
-  ASSERT_EQ(std::system(("mkdir '" + dir.file("games.bkm") + "'").c_str()), 0);
+TEST(Book, UnopenableBookFilesStopTheRunAndLeaveThePreviousBooks) {
+  PreviousBooks previous;
+  const ScratchDir& dir = previous.dir;
+  std::filesystem::remove(dir.file("games.bkm"));
+  std::filesystem::create_directory(dir.file("games.bkm"));
+  const auto before = filesIn(dir);
   RunResult run = runEngine(dir, "-t empty.pgn -b games.pgn", "");
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.output.find("### Book file 'games.bkm' could not be opened. ###\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Main thread terminated."), std::string::npos);
-  // An unreadable PGN file builds nothing and leaves no book files.
-  run = runEngine(dir, "-t empty.pgn -b missing.pgn", "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_FALSE(fileExists(dir.file("missing.bki")));
+  EXPECT_EQ(filesIn(dir), before);
 }
 
+// Sources that are not a regular file are refused at once, before any book file is made
+// and without touching the previous books; only one that exists is named.
+TEST(Book, ASourceThatIsNoRegularFileIsRefused) {
+  PreviousBooks previous;
+  const ScratchDir& dir = previous.dir;
+  std::filesystem::create_directory(dir.file("adir"));
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"adir", "### adir is not a regular file ###\n"},
+      {"adir/", "### adir/ is not a regular file ###\n"},
+      {"fifo", "### fifo is not a regular file ###\n"},
+      {"/dev/null", "### /dev/null is not a regular file ###\n"},
+      {"/dev/zero", "### /dev/zero is not a regular file ###\n"},
+      {"missing.pgn", ""},
+  };
+  const auto before = filesIn(dir);
+  for (const auto& [source, message] : cases) {
+    SCOPED_TRACE(source);
+    RunResult run = runInDirectory(
+        dir, "timeout 120 '" VARNHOLT_ENGINE_PATH "' -t empty.pgn -b " + std::string(source) + " < /dev/null");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.output.ends_with("\nNot solved: \n" + std::string(message))) << run.output;
+    EXPECT_EQ(filesIn(dir), before);
+  }
+  EXPECT_FALSE(fileExists("/dev/null.bki"));
+}
+
+// The halt ends the program from inside the reader: the books of the games before it
+// are not kept, and the previous books stay.
 TEST(Book, IllegalMoveHaltsTheBuilder) {
-  ScratchDir dir(false);
-  writeWholeFile(dir.file("empty.pgn"), "");
-  writeWholeFile(dir.file("games.pgn"), "[White \"a\"]\n[Black \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 1-0\n");
-  RunResult run = runEngine(dir, "-t empty.pgn -b games.pgn", "");
+  PreviousBooks previous;
+  const ScratchDir& dir = previous.dir;
+  writeWholeFile(dir.file("games.pgn"), "[White \"a\"]\n[Black \"b\"]\n[Result \"1-0\"]\n\n1. d4 d5 1-0\n\n"
+                                        "[White \"a\"]\n[Black \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 1-0\n");
+  const auto before = filesIn(dir);
+  RunResult run = runEngine(dir, "-t empty.pgn -b games.pgn", "\n");
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.output.find("### Illegal move: Ke3"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("games.pgn"), std::string::npos);
+  EXPECT_NE(run.output.find("### In game 2 of games.pgn"), std::string::npos);
+  EXPECT_EQ(filesIn(dir), before);
+}
+
+// The books of a fixture file, byte for byte as the builder has always written them.
+TEST(Book, FixtureGamesGiveTheGoldenBook) {
+  ScratchDir dir(false);
+  std::string golden = std::string(VARNHOLT_TEST_DATA) + "/golden/";
+  writeWholeFile(dir.file("book-games.pgn"), readWholeFile(golden + "book-games.pgn"));
+  writeWholeFile(dir.file("empty.pgn"), "");
+  // Earlier books of the name are replaced whole.
+  writeWholeFile(dir.file("book-games.bki"), std::string(200000, 'i'));
+  writeWholeFile(dir.file("book-games.bkm"), std::string(200000, 'm'));
+  RunResult run = runEngine(dir, "-t empty.pgn -b book-games.pgn", "");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::string dump = dumpBook(dir.file("book-games.bki"), dir.file("book-games.bkm"));
+  EXPECT_EQ(dump, readWholeFile(golden + "book-games.book"));
+  EXPECT_EQ(filesIn(dir).size(), 4u);  // the source, the suite and the two books
 }
 
 TEST(Book, TwicGamesThroughTheProgram) {

@@ -45,7 +45,7 @@ TEST(PgnProgram, AnIllegalMoveHaltsNamingTheFileGameAndMove) {
     writeWholeFile(dir.file("halt.pgn"), std::string(FIRST_GAME) + "[Event \"second\"]\n\n" + test.movetext + "\n");
     RunResult run = runPgnProgram(dir, "halt.pgn");
     EXPECT_EQ(run.status, 255);
-    EXPECT_TRUE(contains(run.output, "[Event \"first\"]\n[White \"W\"]\n\n1. e4 e5\n\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "[Event \"first\"]\n[White \"W\"]\n\n1. e4 e5 *\n\n")) << run.output;
     EXPECT_TRUE(contains(run.output, test.message)) << run.output.substr(0, 2000);
     EXPECT_TRUE(contains(run.output, "### In game 2 of halt.pgn\n")) << run.output.substr(0, 2000);
     EXPECT_TRUE(contains(run.output, test.board)) << run.output.substr(0, 2000);

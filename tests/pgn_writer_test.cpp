@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "board/move.h"
 #include "games/game.h"
@@ -50,7 +51,26 @@ TEST(PgnWriter, TagsInSlotOrderThenTheMovetext) {
   PgnGame empty;
   std::memset(&empty, 0, sizeof empty);
   resetGame(empty);
-  EXPECT_EQ(takeText(gameToText(empty)), "\n");
+  EXPECT_EQ(takeText(gameToText(empty)), "\n*");
+}
+
+// Only PGN's four endings end the movetext; any other Result tag gives "*", so that the
+// text reads back as the same game.
+TEST(PgnWriter, TheResultEndsTheMovetextOnlyWhenItIsAnEnding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1-0", "1-0"}, {"0-1", "0-1"}, {"1/2-1/2", "1/2-1/2"}, {"*", "*"},
+      {"Draw", "*"},  {"", "*"},      {"1-0 ", "*"},           {"1/2", "*"}, {"e4", "*"},
+  };
+  for (const auto& [result, ending] : cases) {
+    SCOPED_TRACE(result);
+    testing::GamePointer game = parseGameText(std::string("[Event \"x\"]\n[Result \"") + result + "\"]\n\n1. e4 e5 *");
+    std::string written = takeText(gameToText(*game));
+    ASSERT_TRUE(written.ends_with(std::string("\n\n1. e4 e5 ") + ending)) << written;
+    testing::GamePointer again = parseGameText(written);
+    EXPECT_STREQ(again->tags[TAG_RESULT], result);
+    EXPECT_EQ(describeLine(again->first), describeLine(game->first));
+    EXPECT_EQ(takeText(gameToText(*again)), written);
+  }
 }
 
 TEST(PgnWriter, MoveNumbersNagsCommentsAndVariations) {

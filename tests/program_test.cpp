@@ -1,6 +1,7 @@
 // The real binary, run in a scratch directory: run modes, exit statuses, standard output
 // and the log file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -52,6 +53,20 @@ TEST(Program, MissingTestSuiteEndsWith255AndPrintsNothing) {
     RunResult run = runEngine(dir, arguments, "");
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.output, "");
+  }
+}
+
+// A test suite that is a directory, a pipe or a device is refused at once with a message:
+// it could block the open or be read for ever.
+TEST(Program, ATestSuiteThatIsNoRegularFileIsRefusedAtOnce) {
+  ScratchDir dir(false);
+  ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  for (const char* suite : {"adir", "fifo", "/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(suite);
+    RunResult run = runInDirectory(dir, "timeout 120 '" VARNHOLT_ENGINE_PATH "' -t " + std::string(suite) + " < /dev/null");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, "### " + std::string(suite) + " is not a regular file ###\n");
   }
 }
 

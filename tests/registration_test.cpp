@@ -140,6 +140,18 @@ TEST_F(Registration, TheFirstDirectoryThatHoldsATableWins) {
   EXPECT_EQ(registeredPath("kpk", 0), second + "/kpk.nbw");
 }
 
+// A directory named again is not searched again: its broken file is reported once.
+TEST_F(Registration, ARepeatedDirectoryIsSearchedOnce) {
+  std::string directory = dir("again");
+  writeSparse(directory + "/kpk.nbw", 81663);
+  writePlain(directory, "kqk", 0);
+  const std::string message = "### " + directory + "/kpk.nbw corrupted 81664 81664 81663 ###\n";
+  int men = 0;
+  EXPECT_EQ(registerList(directory + ":" + directory + "/," + directory + ";" + directory, &men), message);
+  EXPECT_EQ(men, 3);
+  EXPECT_EQ(registeredPath("kqk", 0), directory + "/kqk.nbw");
+}
+
 TEST_F(Registration, PathsOfAnyLength) {
   // Past the 1023 characters of fixed path buffers, and past what the system opens.
   std::string deep = scratch_.path;
