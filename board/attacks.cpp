@@ -176,7 +176,7 @@ int isQuietMove(Move move, const Position& position) {
   return 1;
 }
 
-int getStaticExchangeValue(Position& position, Move move) {
+VARNHOLT_POPCOUNT_CLONES int getStaticExchangeValue(Position& position, Move move) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode mover = position.board[from];
   const Color side = colorOf(mover), other = otherColor(side);
