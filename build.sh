@@ -4,8 +4,9 @@
 #                     and the measuring programs
 #   ./build.sh run    build only build/varnholt, quietly, then start it (UCI on standard
 #                     input and output)
-#   ./build.sh test   build both programs and run every test: x86-64, i386,
-#                     AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer
+#   ./build.sh test   build both programs and run every test: x86-64 (also each test
+#                     binary whole, in one process), i386, AddressSanitizer +
+#                     UndefinedBehaviorSanitizer, ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-build}
@@ -77,7 +78,8 @@ build_with_profile() {  # directory, target or "all", cmake arguments...
 if [ "$mode" = run ]; then
   # Only the engine, and its build output only when the build fails.
   log=$(mktemp /tmp/varnholt-build.XXXXXX)
-  if ! build_with_profile build varnholt -DVARNHOLT_TESTS=OFF >"$log" 2>&1; then
+  # Input typed ahead belongs to the engine, not to the build.
+  if ! build_with_profile build varnholt -DVARNHOLT_TESTS=OFF >"$log" 2>&1 </dev/null; then
     cat "$log"; rm -f "$log"; exit 1
   fi
   rm -f "$log"
@@ -101,6 +103,9 @@ if [ "$mode" = test ]; then
   configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Sanitize
   configure_and_build build/thread -DCMAKE_BUILD_TYPE=Thread
   ctest --test-dir build --output-on-failure -j "$jobs"
+  # ctest runs each test in a process of its own; once more each whole test binary in one
+  # process, so that a test that passes only alone (on state another test left) fails.
+  (cd build && tests/varnholt_tests --gtest_brief=1 && tests/varnholt_tablefile_tests --gtest_brief=1)
   ctest --test-dir build/i386 --output-on-failure -j "$jobs"
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
   # Under ThreadSanitizer only the tests that run search threads are worth the time.

@@ -129,8 +129,8 @@ inline int countBits(Bitboard set) {
 #define VARNHOLT_POPCOUNT_CLONES
 #endif
 
-// The same answers through the 16-bit tables, as the design describes them; the tests
-// compare both.
+// The same answers through the 16-bit tables (highestBitTable, lowestBitTable,
+// bitCountTable), which the hardware scans above replace; the tests compare both.
 int popHighestSquareByTable(Bitboard* set);
 int popLowestSquareByTable(Bitboard* set);
 int countBitsByTable(Bitboard set);

@@ -45,7 +45,7 @@ void buildPieceValues() {
   const EvaluationParameters& values = protocol::evaluationParameters;
   int kindValue[16] = {};
   kindValue[KING] = MATE_VALUE;
-  kindValue[PAWN] = 112;
+  kindValue[PAWN] = std::max(protocol::PAWN_VALUE_OPENING, protocol::PAWN_VALUE_ENDGAME);  // not the pawn options
   kindValue[QUEEN] = std::max(values.queenOpening, values.queenEndgame);
   kindValue[ROOK] = std::max(values.rookOpening, values.rookEndgame);
   kindValue[BISHOP] = std::max(values.bishopOpening, values.bishopEndgame);

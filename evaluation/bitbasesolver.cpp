@@ -10,6 +10,7 @@
 // follows; otherwise the promoting side wins unless the defender's pawn has reached
 // its seventh rank, which counts as a draw.
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 #include "board/bitboard.h"
@@ -26,12 +27,11 @@ using board::setMask;
 constexpr int NONE = -1;  // no pawn of that colour
 constexpr Bitboard ALL = ~Bitboard{0};
 
-// Results of one slice by White king square, each a set of Black king squares.
+// Results of one slice by side to move and White king square, each a set of Black
+// king squares.
 struct SliceResult {
-  Bitboard whiteToMoveWins[64];
-  Bitboard whiteToMoveLoses[64];
-  Bitboard blackToMoveWins[64];
-  Bitboard blackToMoveLoses[64];
+  Bitboard toMoveWins[2][64];
+  Bitboard toMoveLoses[2][64];
 };
 
 // Working storage of the solver, used only while initKingPawnBitbase runs.
@@ -39,6 +39,11 @@ SliceResult slices[KING_PAWN_BLOCK_COUNT];
 
 int pawnSlot(int pawn) { return pawn == NONE ? 48 : pawn - 8; }
 SliceResult& sliceOf(int whitePawn, int blackPawn) { return slices[pawnSlot(whitePawn) + 49 * pawnSlot(blackPawn)]; }
+// The slice with Us's pawn on ours and the other colour's on theirs.
+template <Color Us>
+SliceResult& sliceWith(int ours, int theirs) {
+  return Us == WHITE ? sliceOf(ours, theirs) : sliceOf(theirs, ours);
+}
 
 Bitboard bit(int square) { return square == NONE ? 0 : setMask[square]; }
 Bitboard kingArea(int square) { return pieceAttacks[KING][square] | setMask[square]; }
@@ -75,7 +80,7 @@ Outcome whitePromotes(int whiteKing, int square, int blackPawn) {
   const Bitboard takenAtOnce = contains(pieceAttacks[KING][square], whiteKing) ? 0 : pieceAttacks[KING][square];
   if (blackPawn != NONE) {
     // Taking the queen leaves Black's pawn ending, White to move.
-    const bool takingWins = contains(sliceOf(NONE, blackPawn).whiteToMoveLoses[whiteKing], square);
+    const bool takingWins = contains(sliceOf(NONE, blackPawn).toMoveLoses[WHITE][whiteKing], square);
     const Bitboard blackRecovers = takingWins ? takenAtOnce : 0;
     if (rankOf(blackPawn) == 1) return {0, blackRecovers};
     return {~takenAtOnce, blackRecovers};
@@ -96,7 +101,7 @@ Outcome blackPromotes(int whiteKing, int square, int whitePawn) {
   const bool nextToKing = contains(pieceAttacks[KING][square], whiteKing);
   const Bitboard takenAtOnce = nextToKing ? ~pieceAttacks[KING][square] : 0;
   if (whitePawn != NONE) {
-    const Bitboard whiteRecovers = nextToKing ? takenAtOnce & sliceOf(whitePawn, NONE).blackToMoveLoses[square] : 0;
+    const Bitboard whiteRecovers = nextToKing ? takenAtOnce & sliceOf(whitePawn, NONE).toMoveLoses[BLACK][square] : 0;
     if (rankOf(whitePawn) == 6) return {0, whiteRecovers};
     return {~takenAtOnce, whiteRecovers};
   }
@@ -122,6 +127,50 @@ struct ExitMoves {
   }
 };
 
+template <Color Us>
+Outcome promotes(int whiteKing, int square, int theirPawn) {
+  return Us == WHITE ? whitePromotes(whiteKing, square, theirPawn) : blackPromotes(whiteKing, square, theirPawn);
+}
+
+// The moves of Us's pawn on ours (the other colour's on theirs), White's king on wk, into
+// exits: the capture of the other pawn, the push and the double step onto free squares,
+// promotions. notInCheck: the Black king squares where Us is not in check, as a push
+// never answers a pawn's check; White's check does not depend on the Black king, so
+// for White the set is all squares or none.
+template <Color Us>
+void addPawnExits(ExitMoves& exits, int wk, int ours, int theirs, Bitboard ourPawnAttacks, Bitboard notInCheck) {
+  constexpr Color Them = otherColor(Us);
+  constexpr int forward = Us == WHITE ? 8 : -8;
+  if (ours == NONE) return;
+  if (contains(ourPawnAttacks, theirs)) {
+    const SliceResult& after = sliceWith<Us>(theirs, NONE);
+    exits.add(ALL, after.toMoveLoses[Them][wk], after.toMoveWins[Them][wk]);
+  }
+  const int push = ours + forward;
+  const bool mayPush = Us == BLACK || notInCheck != 0;
+  if (mayPush && push != wk && push != theirs) {
+    const Bitboard available = notInCheck & ~setMask[push];
+    if (rankOf(push) == (Us == WHITE ? 7 : 0)) {
+      const Outcome promotion = promotes<Us>(wk, push, theirs);
+      exits.add(available, promotion.wins, promotion.losses);
+    } else {
+      const SliceResult& after = sliceWith<Us>(push, theirs);
+      exits.add(available, after.toMoveLoses[Them][wk], after.toMoveWins[Them][wk]);
+      const int jump = push + forward;
+      if (rankOf(ours) == (Us == WHITE ? 1 : 6) && jump != wk && jump != theirs) {
+        const SliceResult& jumped = sliceWith<Us>(jump, theirs);
+        const bool enPassant =
+            theirs != NONE && rankOf(theirs) == rankOf(jump) && board::fileDistance[theirs][jump] == 1;
+        const Bitboard jumpAvailable = available & ~setMask[jump];
+        if (enPassant)  // the other side may take en passant, which it never loses
+          exits.add(jumpAvailable, 0, jumped.toMoveWins[Them][wk] | sliceWith<Them>(push, NONE).toMoveLoses[Us][wk]);
+        else
+          exits.add(jumpAvailable, jumped.toMoveLoses[Them][wk], jumped.toMoveWins[Them][wk]);
+      }
+    }
+  }
+}
+
 void solveSlice(int whitePawn, int blackPawn) {
   SliceResult& result = sliceOf(whitePawn, blackPawn);
   const Bitboard pawns = bit(whitePawn) | bit(blackPawn);
@@ -132,8 +181,7 @@ void solveSlice(int whitePawn, int blackPawn) {
   ExitMoves whiteExits[64], blackExits[64];
   bool whiteInCheck[64];
   for (int wk = 0; wk < 64; ++wk) {
-    result.whiteToMoveWins[wk] = result.whiteToMoveLoses[wk] = 0;
-    result.blackToMoveWins[wk] = result.blackToMoveLoses[wk] = 0;
+    for (Color side : {WHITE, BLACK}) result.toMoveWins[side][wk] = result.toMoveLoses[side][wk] = 0;
     legalWhite[wk] = legalBlack[wk] = whiteKingSteps[wk] = blackTargets[wk] = 0;
     if (contains(pawns, wk)) continue;
     const Bitboard free = ~kingArea(wk) & ~pawns;
@@ -148,35 +196,9 @@ void solveSlice(int whitePawn, int blackPawn) {
     for (Bitboard targets = whiteKingSteps[wk]; targets;) white.hasMove |= ~kingArea(board::popLowestSquare(&targets));
     if (contains(kingTargets, blackPawn)) {
       const SliceResult& after = sliceOf(whitePawn, NONE);
-      white.add(~kingArea(blackPawn), after.blackToMoveLoses[blackPawn], after.blackToMoveWins[blackPawn]);
+      white.add(~kingArea(blackPawn), after.toMoveLoses[BLACK][blackPawn], after.toMoveWins[BLACK][blackPawn]);
     }
-    if (whitePawn != NONE) {
-      const int push = whitePawn + 8;
-      if (!whiteInCheck[wk] && push != wk && push != blackPawn) {
-        if (rankOf(push) == 7) {
-          const Outcome promotion = whitePromotes(wk, push, blackPawn);
-          white.add(~setMask[push], promotion.wins, promotion.losses);
-        } else {
-          const SliceResult& after = sliceOf(push, blackPawn);
-          white.add(~setMask[push], after.blackToMoveLoses[wk], after.blackToMoveWins[wk]);
-          const int jump = whitePawn + 16;
-          if (rankOf(whitePawn) == 1 && jump != wk && jump != blackPawn) {
-            const SliceResult& jumped = sliceOf(jump, blackPawn);
-            const bool enPassant = blackPawn != NONE && rankOf(blackPawn) == 3 &&
-                                   board::fileDistance[blackPawn][jump] == 1;
-            const Bitboard available = ~setMask[push] & ~setMask[jump];
-            if (enPassant)  // Black may take en passant, which it never loses
-              white.add(available, 0, jumped.blackToMoveWins[wk] | sliceOf(NONE, push).whiteToMoveLoses[wk]);
-            else
-              white.add(available, jumped.blackToMoveLoses[wk], jumped.blackToMoveWins[wk]);
-          }
-        }
-      }
-      if (contains(whitePawnAttacks, blackPawn)) {
-        const SliceResult& after = sliceOf(blackPawn, NONE);
-        white.add(ALL, after.blackToMoveLoses[wk], after.blackToMoveWins[wk]);
-      }
-    }
+    addPawnExits<WHITE>(white, wk, whitePawn, blackPawn, whitePawnAttacks, whiteInCheck[wk] ? 0 : ALL);
 
     // Black to move, as sets of Black king squares.
     ExitMoves& black = blackExits[wk];
@@ -184,37 +206,10 @@ void solveSlice(int whitePawn, int blackPawn) {
     blackTargets[wk] = targets & ~bit(whitePawn);
     black.hasMove = someStepInto(blackTargets[wk]);
     if (contains(targets, whitePawn)) {
-      const bool blackWins = contains(sliceOf(NONE, blackPawn).whiteToMoveLoses[wk], whitePawn);
+      const bool blackWins = contains(sliceOf(NONE, blackPawn).toMoveLoses[WHITE][wk], whitePawn);
       black.add(pieceAttacks[KING][whitePawn], blackWins ? ALL : 0, 0);
     }
-    if (blackPawn != NONE) {
-      const int push = blackPawn - 8;
-      if (push != wk && push != whitePawn) {
-        const Bitboard notInCheck = ~whitePawnAttacks;
-        if (rankOf(push) == 0) {
-          const Outcome promotion = blackPromotes(wk, push, whitePawn);
-          black.add(notInCheck & ~setMask[push], promotion.wins, promotion.losses);
-        } else {
-          const SliceResult& after = sliceOf(whitePawn, push);
-          black.add(notInCheck & ~setMask[push], after.whiteToMoveLoses[wk], after.whiteToMoveWins[wk]);
-          const int jump = blackPawn - 16;
-          if (rankOf(blackPawn) == 6 && jump != wk && jump != whitePawn) {
-            const SliceResult& jumped = sliceOf(whitePawn, jump);
-            const bool enPassant = whitePawn != NONE && rankOf(whitePawn) == 4 &&
-                                   board::fileDistance[whitePawn][jump] == 1;
-            const Bitboard available = notInCheck & ~setMask[push] & ~setMask[jump];
-            if (enPassant)  // White may take en passant, which it never loses
-              black.add(available, 0, jumped.whiteToMoveWins[wk] | sliceOf(push, NONE).blackToMoveLoses[wk]);
-            else
-              black.add(available, jumped.whiteToMoveLoses[wk], jumped.whiteToMoveWins[wk]);
-          }
-        }
-      }
-      if (contains(blackPawnAttacks, whitePawn)) {
-        const SliceResult& after = sliceOf(NONE, whitePawn);
-        black.add(ALL, after.whiteToMoveLoses[wk], after.whiteToMoveWins[wk]);
-      }
-    }
+    addPawnExits<BLACK>(black, wk, blackPawn, whitePawn, blackPawnAttacks, ~whitePawnAttacks);
   }
 
   // The king moves inside the slice, until nothing changes. Results only grow, so the
@@ -229,28 +224,29 @@ void solveSlice(int whitePawn, int blackPawn) {
       Bitboard wins = whiteExits[wk].someWins, losses = whiteExits[wk].allLose;
       for (Bitboard targets = whiteKingSteps[wk]; targets;) {
         const int to = board::popLowestSquare(&targets);
-        wins |= result.blackToMoveLoses[to];
-        losses &= result.blackToMoveWins[to] | kingArea(to);
+        wins |= result.toMoveLoses[BLACK][to];
+        losses &= result.toMoveWins[BLACK][to] | kingArea(to);
       }
       wins &= legalWhite[wk];
       losses &= legalWhite[wk] & ~wins & (whiteExits[wk].hasMove | (whiteInCheck[wk] ? ALL : 0));
-      if (wins != result.whiteToMoveWins[wk] || losses != result.whiteToMoveLoses[wk]) blackToRedo |= setMask[wk];
-      result.whiteToMoveWins[wk] = wins;
-      result.whiteToMoveLoses[wk] = losses;
+      if (wins != result.toMoveWins[WHITE][wk] || losses != result.toMoveLoses[WHITE][wk])
+        blackToRedo |= setMask[wk];
+      result.toMoveWins[WHITE][wk] = wins;
+      result.toMoveLoses[WHITE][wk] = losses;
     }
     whiteToRedo = 0;
     for (Bitboard squares = blackToRedo; squares;) {
       const int wk = board::popLowestSquare(&squares);
       if (!legalBlack[wk]) continue;
       const Bitboard targets = blackTargets[wk];
-      Bitboard wins = blackExits[wk].someWins | someStepInto(targets & result.whiteToMoveLoses[wk]);
-      Bitboard losses = blackExits[wk].allLose & everyStepInto(~targets | result.whiteToMoveWins[wk]);
+      Bitboard wins = blackExits[wk].someWins | someStepInto(targets & result.toMoveLoses[WHITE][wk]);
+      Bitboard losses = blackExits[wk].allLose & everyStepInto(~targets | result.toMoveWins[WHITE][wk]);
       wins &= legalBlack[wk];
       losses &= legalBlack[wk] & ~wins & (blackExits[wk].hasMove | whitePawnAttacks);
-      if (wins != result.blackToMoveWins[wk] || losses != result.blackToMoveLoses[wk])
+      if (wins != result.toMoveWins[BLACK][wk] || losses != result.toMoveLoses[BLACK][wk])
         whiteToRedo |= pieceAttacks[KING][wk];
-      result.blackToMoveWins[wk] = wins;
-      result.blackToMoveLoses[wk] = losses;
+      result.toMoveWins[BLACK][wk] = wins;
+      result.toMoveLoses[BLACK][wk] = losses;
     }
     blackToRedo = 0;
   }
@@ -268,12 +264,11 @@ void solveSliceAndMirror(int whitePawn, int blackPawn) {
   solveSlice(whitePawn, blackPawn);
   const SliceResult& solved = sliceOf(whitePawn, blackPawn);
   SliceResult& mirror = sliceOf(mirrorPawn(whitePawn), mirrorPawn(blackPawn));
-  for (int wk = 0; wk < 64; ++wk) {
-    mirror.whiteToMoveWins[wk ^ 7] = mirrorFiles(solved.whiteToMoveWins[wk]);
-    mirror.whiteToMoveLoses[wk ^ 7] = mirrorFiles(solved.whiteToMoveLoses[wk]);
-    mirror.blackToMoveWins[wk ^ 7] = mirrorFiles(solved.blackToMoveWins[wk]);
-    mirror.blackToMoveLoses[wk ^ 7] = mirrorFiles(solved.blackToMoveLoses[wk]);
-  }
+  for (Color side : {WHITE, BLACK})
+    for (int wk = 0; wk < 64; ++wk) {
+      mirror.toMoveWins[side][wk ^ 7] = mirrorFiles(solved.toMoveWins[side][wk]);
+      mirror.toMoveLoses[side][wk ^ 7] = mirrorFiles(solved.toMoveLoses[side][wk]);
+    }
 }
 
 // Byte k of the result holds bit k of the byte in bit 0 (no carries: the copies of the
@@ -290,8 +285,8 @@ void storeResults() {
       // Bytes reversed, so that spreading puts Black king square 8g + k into byte k.
       Bitboard wins[4], losses[4];
       for (int file = 0; file < 4; ++file) {
-        wins[file] = mirrorFiles(result.whiteToMoveWins[8 * rank + file]);
-        losses[file] = mirrorFiles(result.whiteToMoveLoses[8 * rank + file]);
+        wins[file] = mirrorFiles(result.toMoveWins[WHITE][8 * rank + file]);
+        losses[file] = mirrorFiles(result.toMoveLoses[WHITE][8 * rank + file]);
       }
       for (int group = 0; group < 8; ++group) {
         uint64_t entries = 0;

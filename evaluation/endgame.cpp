@@ -5,6 +5,7 @@
 #include "board/bitboard.h"
 #include "evaluation/evaltables.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/material.h"
 #include "evaluation/relative.h"
 
 namespace varnholt::evaluation {
@@ -91,7 +92,7 @@ int scaleRookTwoPawnsVsRook(const Position& position, Color side) {
   Bitboard pawns = pawnsOf(position, side);
   Square pawn;
   while ((pawn = popHighestSquare(&pawns)) >= 0) {
-    files |= 1u << fileOf(pawn);
+    files |= fileBit(fileOf(pawn));
     if (!isKingOnPawnPath(king, pawn, side)) {
       const int fileGap = std::abs(fileOf(king) - fileOf(pawn));
       const int rankGap = relativeRank(pawn, side) - relativeRank(king, side);
@@ -117,21 +118,21 @@ int scaleQueenTwoPawnsVsQueen(const Position& position, Color side) {
   Square pawn;
   while ((pawn = popHighestSquare(&pawns)) >= 0) {
     if (!isKingOnPawnPath(king, pawn, side)) return 16;
-    files |= 1u << fileOf(pawn);
+    files |= fileBit(fileOf(pawn));
   }
   return isHoldableFileSet(files, FILE_SET_A_B, FILE_SET_G_H) ? 4 : 16;
 }
 
 int getEndgameScaleFactor(const Position& position, int ruleId, Color side) {
   switch (ruleId) {
-    case 1: return scalePawnsOnly(position, side);
-    case 2: return scaleTwoKnightsVsPawns(position, side);
-    case 3: return scaleBishopAndPawns(position, side);
-    case 5: return scaleRookPawnVsRook(position, side);
-    case 6: return scaleRookTwoPawnsVsRook(position, side);
-    case 7: return scaleQueenPawnVsQueen(position, side);
-    case 8: return scaleQueenTwoPawnsVsQueen(position, side);
-    default: return 16;
+    case SCALE_PAWNS_ONLY: return scalePawnsOnly(position, side);
+    case SCALE_TWO_KNIGHTS_VS_PAWNS: return scaleTwoKnightsVsPawns(position, side);
+    case SCALE_BISHOP_AND_PAWNS: return scaleBishopAndPawns(position, side);
+    case SCALE_ROOK_PAWN_VS_ROOK: return scaleRookPawnVsRook(position, side);
+    case SCALE_ROOK_TWO_PAWNS_VS_ROOK: return scaleRookTwoPawnsVsRook(position, side);
+    case SCALE_QUEEN_PAWN_VS_QUEEN: return scaleQueenPawnVsQueen(position, side);
+    case SCALE_QUEEN_TWO_PAWNS_VS_QUEEN: return scaleQueenTwoPawnsVsQueen(position, side);
+    default: return 16;  // SCALE_ROOK_PAWN_VS_BISHOP and unknown ids
   }
 }
 

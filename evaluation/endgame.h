@@ -9,10 +9,10 @@
 
 namespace varnholt::evaluation {
 
-// The factor of scale rule ruleId (1..8) for side, the colour ahead; 16 for any other id.
+// The factor of ScaleRule ruleId for side, the colour ahead; 16 for any other id.
 int getEndgameScaleFactor(const Position& position, int ruleId, Color side);
 
-// The rules behind it (rule 4 has no position test: its factor is 16).
+// The rules behind it (SCALE_ROOK_PAWN_VS_BISHOP has no position test: its factor is 16).
 int scalePawnsOnly(const Position& position, Color side);
 int scaleTwoKnightsVsPawns(const Position& position, Color side);
 int scaleBishopAndPawns(const Position& position, Color side);

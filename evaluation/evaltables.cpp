@@ -8,8 +8,11 @@
 namespace varnholt::evaluation {
 
 using board::fileMask;
+using board::fileSpanMask;
 using board::kingDistance;
 using board::rankMask;
+using board::ranksAhead;
+using board::ranksBehind;
 using board::setMask;
 using board::taxicabDistance;
 
@@ -104,15 +107,14 @@ void buildEvaluationSquareTables() {
   const Square corners[4] = {A1, H1, A8, H8};
   for (Square s = 0; s < 64; ++s) {
     const int f = fileOf(s), r = rankOf(s);
-    pawnFrontArea[WHITE][s] = fileRankBox(f - 1, f + 1, r, 7);
-    pawnFrontArea[BLACK][s] = fileRankBox(f - 1, f + 1, 0, r);
-    const Bitboard sides = fileRankBox(f - 1, f + 1, 0, 7) & ~fileMask[f];
-    supportSquares[WHITE][s] = sides & fileRankBox(0, 7, 0, r);
-    supportSquares[BLACK][s] = sides & fileRankBox(0, 7, r, 7);
-    sentrySquares[WHITE][s] = sides & fileRankBox(0, 7, r + 1, 7);
-    sentrySquares[BLACK][s] = sides & fileRankBox(0, 7, 0, r - 1);
-    frontFileSquares[WHITE][s] = fileRankBox(f, f, r + 1, 7);
-    frontFileSquares[BLACK][s] = fileRankBox(f, f, 0, r - 1);
+    const Bitboard threeFiles = fileSpanMask[std::max(f - 1, 0)][std::min(f + 1, 7)];
+    const Bitboard sides = threeFiles & ~fileMask[f];
+    for (Color color : {WHITE, BLACK}) {
+      pawnFrontArea[color][s] = threeFiles & ~ranksBehind[color][s];
+      supportSquares[color][s] = sides & ~ranksAhead[color][s];
+      sentrySquares[color][s] = sides & ranksAhead[color][s];
+      frontFileSquares[color][s] = fileMask[f] & ranksAhead[color][s];
+    }
     passerRuleSquare[WHITE][s] = passerRuleSquare[BLACK][s] = 0;
     for (Square t = 0; t < 64; ++t) {
       if (rankOf(t) >= r && kingDistance[s][t] <= 7 - r) passerRuleSquare[WHITE][s] |= setMask[t];

@@ -10,11 +10,13 @@
 
 namespace varnholt::evaluation {
 
-// File sets, bit n = file n, that the endgame scale rules compare with.
-constexpr uint32_t FILE_SET_A_C = 0x05;
-constexpr uint32_t FILE_SET_F_H = 0xA0;
-constexpr uint32_t FILE_SET_A_B = 0x03;
-constexpr uint32_t FILE_SET_G_H = 0xC0;
+// File sets, bit n = file n, that the endgame scale rules compare with. {a, c} and
+// {f, h} leave out the file between them: that is the rule, not a range.
+constexpr uint32_t fileBit(int file) { return 1u << file; }
+constexpr uint32_t FILE_SET_A_C = fileBit(0) | fileBit(2);
+constexpr uint32_t FILE_SET_F_H = fileBit(5) | fileBit(7);
+constexpr uint32_t FILE_SET_A_B = fileBit(0) | fileBit(1);
+constexpr uint32_t FILE_SET_G_H = fileBit(6) | fileBit(7);
 
 // Written only by initEvaluationModule.
 extern Bitboard centreFilesDE;

@@ -2,6 +2,25 @@
 // view, and initEvaluationModule, which builds every evaluation table once at start-up.
 // The caches passed in belong to the calling thread; everything else is read-only.
 // clearEvalCache empties a thread's cache of whole evaluations at a new game.
+//
+// Where each term lives:
+//   evaluation.cpp     the driver, its blend and scale and its cache of whole evaluations;
+//                      the material terms (bishop
+//                      pair, knights and rooks by pawns, rook and major pairs, minor
+//                      majority), tempo, and the back-rank king penalty
+//   psqt.cpp           material plus square of every man, summed by the Position
+//   pawns.cpp          pawn structure (cached per thread) and passed pawns
+//   pieces.cpp         the piece pass: mobility, outposts, threats, x-rays, files,
+//                      ranks, trapped pieces, bishop traps, the attack maps and the
+//                      attack on the enemy king (weights in piecevalues.h)
+//   counterterms.cpp   blocked pawns, men in the enemy half and multiple threats, from
+//                      the piece pass's counters (declared in pieces.h)
+//   kingsafety.cpp     the king shelter (cached per thread), the danger to the king,
+//                      the back-rank test and the space term
+//   endgame.cpp        the scale rules and the lone king driven to the edge
+//   material.cpp       the material table, with its rules in materialrules.cpp
+//   bitbase.cpp        the king-and-pawn bitbase, solved by bitbasesolver.cpp
+//   evaltables.cpp     the square tables and masks the terms read
 #pragma once
 
 #include <cstdint>

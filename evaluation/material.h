@@ -15,9 +15,23 @@ constexpr int CLASS_DARK_BISHOP = 16;
 constexpr int MATERIAL_CLASS_COUNT = 512;
 constexpr int MATERIAL_CLASS_TABLE_SIZE = 9 * 4096;  // pawns 0..8 times the 12 counter bits
 
+// The special endgame rules a colour's material can get, by id; getEndgameScaleFactor
+// applies them.
+enum ScaleRule : int32_t {
+  NO_SCALE_RULE = 0,
+  SCALE_PAWNS_ONLY = 1,
+  SCALE_TWO_KNIGHTS_VS_PAWNS = 2,
+  SCALE_BISHOP_AND_PAWNS = 3,
+  SCALE_ROOK_PAWN_VS_BISHOP = 4,  // marks the ending only: its factor is 16
+  SCALE_ROOK_PAWN_VS_ROOK = 5,
+  SCALE_ROOK_TWO_PAWNS_VS_ROOK = 6,
+  SCALE_QUEEN_PAWN_VS_QUEEN = 7,
+  SCALE_QUEEN_TWO_PAWNS_VS_QUEEN = 8,
+};
+
 struct MaterialInfo {
   uint8_t winningChance[2];  // 0..16 by colour; 16 = not scaled
-  int32_t scaleRule[2];      // 0 none, else the rule id of getEndgameScaleFactor
+  int32_t scaleRule[2];      // a ScaleRule
 };
 
 // Written only at start-up (see above).
@@ -30,7 +44,7 @@ void initMaterialInfo();
 // The material rules, on classes: x is the colour judged, y its opponent.
 struct MaterialVerdict {
   bool canWin;
-  int ruleId;
+  int ruleId;  // a ScaleRule
 };
 struct ClassPair {
   int x, y;

@@ -72,21 +72,23 @@ bool tradeOnce(int& x, int& y, bool& xProtected, bool& yProtected) {
 
 MaterialVerdict classifyMaterial(int xClass, int yClass) {
   const Material x = decodeClass(xClass), y = decodeClass(yClass);
-  if (pieces(x) == 0 && x.pawns > 0) return {true, 1};
-  if (x.knights == 2 && pieces(x) == 2 && x.pawns == 0 && pieces(y) == 0 && y.pawns > 0) return {true, 2};
-  if (x.queens == 0 && x.rooks == 0 && x.knights == 0 && bishops(x) == 1 && x.pawns > 0) return {true, 3};
+  if (pieces(x) == 0 && x.pawns > 0) return {true, SCALE_PAWNS_ONLY};
+  if (x.knights == 2 && pieces(x) == 2 && x.pawns == 0 && pieces(y) == 0 && y.pawns > 0)
+    return {true, SCALE_TWO_KNIGHTS_VS_PAWNS};
+  if (x.queens == 0 && x.rooks == 0 && x.knights == 0 && bishops(x) == 1 && x.pawns > 0)
+    return {true, SCALE_BISHOP_AND_PAWNS};
   if (x.queens == 0 && x.knights == 0 && bishops(x) == 0 && x.rooks == 1) {
-    if (x.pawns == 1 && bishops(y) > 0) return {true, 4};
-    if (x.pawns == 1 && y.rooks > 0) return {true, 5};
-    if (x.pawns == 2 && y.rooks > 0) return {true, 6};
+    if (x.pawns == 1 && bishops(y) > 0) return {true, SCALE_ROOK_PAWN_VS_BISHOP};
+    if (x.pawns == 1 && y.rooks > 0) return {true, SCALE_ROOK_PAWN_VS_ROOK};
+    if (x.pawns == 2 && y.rooks > 0) return {true, SCALE_ROOK_TWO_PAWNS_VS_ROOK};
   }
   if (x.rooks == 0 && x.knights == 0 && bishops(x) == 0 && x.queens == 1 && y.queens == 1) {
-    if (x.pawns == 1) return {true, 7};
-    if (x.pawns == 2) return {true, 8};
+    if (x.pawns == 1) return {true, SCALE_QUEEN_PAWN_VS_QUEEN};
+    if (x.pawns == 2) return {true, SCALE_QUEEN_TWO_PAWNS_VS_QUEEN};
   }
   const bool canWin = x.pawns + x.queens + x.rooks > 0 || x.knights == 3 || (x.light == 1 && x.dark == 1) ||
                       (x.knights > 0 && bishops(x) > 0);
-  return {canWin, 0};
+  return {canWin, NO_SCALE_RULE};
 }
 
 ClassPair removeBalancedMaterial(int x, int y) {

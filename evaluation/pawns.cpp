@@ -40,12 +40,23 @@ constexpr PackedScore DOUBLED_PENALTY[8] = {makeScore(5, 13), makeScore(7, 15), 
 constexpr int UNSTOPPABLE_SHARE[8] = {0, 0, 0, 26, 77, 154, 256, 0};
 constexpr int UNSTOPPABLE_FULL_BONUS = 800;
 
-// Passed-pawn path bonuses, times (R - 1)(R - 2).
+// Passed pawns, by relative rank R with h = (R - 1)(R - 2): the opening half is
+// OPENING x h, the endgame half starts at RANK x (R - 1)^2 + RANK; both are scaled by
+// d / 256, d = SCALE_BASE - 3 x (3 x enemy queens + enemy rooks + enemy pieces).
+constexpr int PASSER_OPENING = 20;
+constexpr int PASSER_RANK = 10;
+constexpr int PASSER_SCALE_BASE = 121;
+// Times h, per square of king distance to the square in front of the pawn.
+constexpr int PASSER_ENEMY_KING_DISTANCE = 6;
+constexpr int PASSER_OWN_KING_DISTANCE = 4;
+// Path bonuses, times h.
 constexpr int PATH_FREE_AND_COVERED = 18;
 constexpr int PATH_FREE = 14;
 constexpr int PATH_BLOCKS_COVERED = 10;
 constexpr int PATH_BLOCKED = 6;
-
+// Times R - 1: an own pawn beside the passer, or else one defending it.
+constexpr int PASSER_BESIDE = 20;
+constexpr int PASSER_DEFENDED = 12;
 
 // The sets of both colours that the derived sets compare with; none is kept.
 struct PawnSpans {
@@ -156,7 +167,7 @@ void evaluatePassersOf(const Position& position, EvalInfo& info) {
   const int enemyPieces = position.numberOfPieces[Them] - position.numberOfPawns[Them];  // king included
   const int enemyQueens = countBits(position.piecesOfType[QUEEN | Them]);
   const int enemyRooks = countBits(position.piecesOfType[ROOK | Them]);
-  const int scale = 121 - 3 * (3 * enemyQueens + enemyRooks + enemyPieces);
+  const int scale = PASSER_SCALE_BASE - 3 * (3 * enemyQueens + enemyRooks + enemyPieces);
   const Bitboard enemyHeavies = position.piecesOfType[ROOK | Them] | position.piecesOfType[QUEEN | Them];
   const bool enemyLoneKnight = enemyPieces == 2 && position.piecesOfType[KNIGHT | Them] != 0;
   const Bitboard ownControl = info.allAttacks[Us] | pieceAttacks[KING][ownKing];
@@ -181,9 +192,10 @@ void evaluatePassersOf(const Position& position, EvalInfo& info) {
       if (unstoppable) info.score += whiteView<Us>(makeScore(0, getUnstoppablePasserBonus(rank)));
     }
     const int h = (rank - 1) * (rank - 2);
-    int e = 10 * (rank - 1) * (rank - 1) + 10;
+    int e = PASSER_RANK * (rank - 1) * (rank - 1) + PASSER_RANK;
     if (h > 0 && !unstoppable) {
-      e += h * (6 * kingDistance[enemyKing][front] - 4 * kingDistance[ownKing][front]);
+      e += h * (PASSER_ENEMY_KING_DISTANCE * kingDistance[enemyKing][front] -
+                PASSER_OWN_KING_DISTANCE * kingDistance[ownKing][front]);
       if (position.board[front] == NO_PIECE) {
         const Bitboard path = frontFileSquares[Us][square];
         Bitboard blocked = (path & enemyControl) | (path & enemyMen);
@@ -198,16 +210,16 @@ void evaluatePassersOf(const Position& position, EvalInfo& info) {
       }
     }
     if (rankNeighbours[square] & ownPawns)
-      e += 20 * rank - 20;
+      e += PASSER_BESIDE * (rank - 1);
     else if (pieceAttacks[PAWN | Them][square] & ownPawns)
-      e += 12 * rank - 12;
+      e += PASSER_DEFENDED * (rank - 1);
     if (fileOf(square) == 0 || fileOf(square) == 7) {
       if (enemyLoneKnight)
         e += e / 4;
       else if (enemyHeavies)
         e -= e / 4;
     }
-    const int opening = 20 * h * scale / 256, endgame = e * scale / 256;
+    const int opening = PASSER_OPENING * h * scale / 256, endgame = e * scale / 256;
     info.score += whiteView<Us>(makeScore(opening, endgame));
     info.threatMargin[Them] = std::max({info.threatMargin[Them], opening, endgame});
   }

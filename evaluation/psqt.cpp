@@ -73,8 +73,7 @@ void initPieceSquareTables() {
   const EvaluationParameters& values = protocol::evaluationParameters;
   for (auto& row : pieceSquareTable)
     for (PackedScore& entry : row) entry = PackedScore();
-  // The pawn keeps its fixed pair whatever the pawn options say.
-  fillKind(PAWN, PAWN_BASE, 88, 112);
+  fillKind(PAWN, PAWN_BASE, protocol::PAWN_VALUE_OPENING, protocol::PAWN_VALUE_ENDGAME);  // not the pawn options
   fillKind(KNIGHT, KNIGHT_BASE, values.knightOpening, values.knightEndgame);
   fillKind(BISHOP, BISHOP_BASE, values.bishopOpening, values.bishopEndgame);
   fillKind(ROOK, ROOK_BASE, values.rookOpening, values.rookEndgame);

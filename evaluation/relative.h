@@ -4,6 +4,7 @@
 // would wrap from the a-file to the h-file; sets leaving the board are clipped.
 #pragma once
 
+#include "board/bitboard.h"
 #include "board/types.h"
 
 namespace varnholt::evaluation {
@@ -25,8 +26,9 @@ constexpr Bitboard relativeRankSquares(int rank) {
   return 0xFFull << (8 * (Us == WHITE ? rank : 7 - rank));
 }
 
-constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ull;
-constexpr Bitboard FILE_H_SQUARES = 0x8080808080808080ull;
+// The edge files, which the shifts across files drop.
+constexpr Bitboard FILE_A_SQUARES = board::fileMask[0];
+constexpr Bitboard FILE_H_SQUARES = board::fileMask[7];
 
 // One rank towards Us's promotion rank, and back.
 template <Color Us>

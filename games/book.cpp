@@ -33,7 +33,11 @@ int32_t takeRecord(BookFile& book, int32_t& nextRecord) {
 int runBookBuilder(const char* pgnName) {
   // The source is opened and indexed before any book file is made.
   PgnFile file;
-  if (openPgnFile(file, pgnName) != 0) return -1;
+  if (int opened = openPgnFile(file, pgnName); opened != 0) {
+    // A build that fails says why; the opener has already named a refused file.
+    if (opened == PGN_NOT_OPENED) protocol::logAndPrint("### Book source '%s' could not be opened. ###\n", pgnName);
+    return -1;
+  }
 
   size_t size = std::strlen(pgnName) + std::strlen(BOOK_INDEX_SUFFIX) + 1;
   char* indexName = static_cast<char*>(std::malloc(size));

@@ -54,8 +54,12 @@ constexpr int SCAN_FAILED = -1;  // the index could not grow
 int initPgnModule();
 
 // The file index (games/pgnindex.cpp).
-// 0 after opening and indexing; -1 when the file cannot be opened or indexed. Only a
-// regular file is opened: a directory, pipe or device gives -1 with a message.
+// 0 after opening and indexing; PGN_NOT_OPENED when the file cannot be opened (nothing
+// printed, the caller decides what to say); PGN_REFUSED after a message of its own: a
+// directory, pipe or device (only a regular file is opened) or a file that could not
+// be indexed.
+constexpr int PGN_NOT_OPENED = -1;
+constexpr int PGN_REFUSED = -2;
 int openPgnFile(PgnFile& file, const char* fileName);
 // Fills gameOffsets and gameCount in one scan; 0, or -1 (with a message) when the
 // index cannot grow or the file cannot be read.
@@ -73,6 +77,7 @@ PgnGame* readGame(PgnFile& file, uint64_t number);
 // its tags but no moves).
 int parseGame(const char* text, PgnGame& game, const PgnSource& source = PgnSource{nullptr, 0});
 // Fills slot (at most 255 characters) from the first "[name" of the text; empty when absent.
+// The name matches as a prefix, so "White" also finds a "[WhiteElo" before it: meant.
 void getTagValue(const char* text, const char* name, char* slot);
 // Reads the line starting at text[cursor] with its variations, up to its ')' or the end;
 // first is its first node (none without moves). 0, or -1 when it nests too deep (then
@@ -90,9 +95,12 @@ Move parsePawnMoveSan(const Position& position, const char* token);
 
 // The SAN formatter (games/san.cpp): the move in the context's current position.
 void formatMoveSan(SearchContext& context, Move move, char* out);
-// Bit 1: another piece of the mover's code can legally reach the target; bit 2: one
-// of them stands on the mover's file; bit 4: one on its rank.
+// The SAN_RIVAL bits of the other pieces of the mover's code that can legally reach
+// the target (0 when none can).
 int getSanAmbiguity(const SearchContext& context, Move move);
+constexpr int SAN_RIVAL = 1;          // some can
+constexpr int SAN_RIVAL_ON_FILE = 2;  // one of them stands on the mover's file
+constexpr int SAN_RIVAL_ON_RANK = 4;  // one of them stands on the mover's rank
 
 // The writer (games/pgnwriter.cpp).
 // Tags, an empty line, the movetext ended by the Result tag, or by "*" when the tag is

@@ -35,6 +35,7 @@ bool startsWithByteOrderMark(const char* bytes, size_t count) {
 }  // namespace
 
 int openPgnFile(PgnFile& file, const char* fileName) {
+  int result = PGN_NOT_OPENED;
   file.gameCount = 0;
   file.offsetCapacity = PGN_OFFSET_GROWTH;
   file.stream = nullptr;
@@ -46,13 +47,17 @@ int openPgnFile(PgnFile& file, const char* fileName) {
   if (file.gameOffsets != nullptr && file.fileName != nullptr) {
     bool notRegular = false;
     file.stream = protocol::openRegularFile(fileName, &notRegular);
-    if (notRegular) protocol::printOrLog("### %s is not a regular file ###\n", fileName);
+    if (notRegular) {
+      protocol::printOrLog("### %s is not a regular file ###\n", fileName);
+      result = PGN_REFUSED;
+    }
   }
-  if (file.stream == nullptr || indexPgnFile(file) != 0) {
-    closePgnFile(file);
-    return -1;
+  if (file.stream != nullptr) {
+    if (indexPgnFile(file) == 0) return 0;
+    result = PGN_REFUSED;
   }
-  return 0;
+  closePgnFile(file);
+  return result;
 }
 
 int indexPgnFile(PgnFile& file) {

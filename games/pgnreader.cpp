@@ -171,6 +171,7 @@ void getTagValue(const char* text, const char* name, char* slot) {
   opening[0] = '[';
   std::memcpy(opening + 1, name, nameLength + 1);
 
+  // Anywhere in the text, movetext included, and whatever follows the name: on purpose.
   const char* tag = std::strstr(text, opening);
   if (tag == nullptr) return;
   const char* open = std::strchr(tag, '"');

@@ -144,9 +144,9 @@ int getSanAmbiguity(const SearchContext& context, Move move) {
   int ambiguity = 0;
   for (Square rival = board::popHighestSquare(&rivals); rival != NO_SQUARE; rival = board::popHighestSquare(&rivals)) {
     if (!board::isLegalMove(position, board::packMove(rival, to, promotion))) continue;
-    ambiguity |= 1;
-    if (fileOf(rival) == fileOf(from)) ambiguity |= 2;
-    if (rankOf(rival) == rankOf(from)) ambiguity |= 4;
+    ambiguity |= SAN_RIVAL;
+    if (fileOf(rival) == fileOf(from)) ambiguity |= SAN_RIVAL_ON_FILE;
+    if (rankOf(rival) == rankOf(from)) ambiguity |= SAN_RIVAL_ON_RANK;
   }
   return ambiguity;
 }
@@ -190,12 +190,14 @@ void formatMoveSan(SearchContext& context, Move move, char* out) {
   } else {
     letter[0] = protocol::upperPieceLetter[kindOf(piece)];
     if (position.board[to] != NO_PIECE) capture = "x";
-    int ambiguity = getSanAmbiguity(context, move);
-    if (ambiguity & 1) {
-      if (ambiguity == 7) {
+    // The file letter tells the rivals apart unless one shares the file: then the rank
+    // digit, and the whole square when others share the file and the rank.
+    const int ambiguity = getSanAmbiguity(context, move);
+    if (ambiguity & SAN_RIVAL) {
+      if (ambiguity == (SAN_RIVAL | SAN_RIVAL_ON_FILE | SAN_RIVAL_ON_RANK)) {
         std::strcpy(origin, fromText);
       } else {
-        origin[0] = ambiguity == 3 ? fromText[1] : fromText[0];
+        origin[0] = ambiguity == (SAN_RIVAL | SAN_RIVAL_ON_FILE) ? fromText[1] : fromText[0];
         origin[1] = '\0';
       }
     }

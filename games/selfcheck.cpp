@@ -1,6 +1,7 @@
 // The self-check's order of groups and its reports.
 #include "games/selfcheck.h"
 
+#include "games/pgn.h"
 #include "games/testsuite.h"
 #include "protocol/log.h"
 
@@ -48,6 +49,11 @@ int runModuleTests() {
 
 void reportModuleTested(const char* moduleName) { protocol::printOrLog("Module %s tested successfully.\n", moduleName); }
 
-int runModuleTestSuite() { return runTestSuite(MODULE_TEST_FILE); }
+int runModuleTestSuite() {
+  int result = runTestSuite(MODULE_TEST_FILE);
+  // The runner opens a missing file silently; the failure message alone would give no reason.
+  if (result == PGN_NOT_OPENED) protocol::printOrLog("### Test file '%s' could not be opened. ###\n", MODULE_TEST_FILE);
+  return result;
+}
 
 }  // namespace varnholt::games

@@ -24,7 +24,8 @@ int testFenModule();
 int testPgnModule();
 int testEvaluationModule();
 int testTablebaseModule();
-// The test suite MODULE_TEST_FILE: 0, or -1 when it cannot be opened.
+// The test suite MODULE_TEST_FILE: 0, or -1 with a "###" line naming the file when it
+// cannot be opened.
 int runModuleTestSuite();
 
 // Makes the move with makeMove without a legality test, as long as the position stays one:

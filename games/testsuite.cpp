@@ -74,6 +74,9 @@ const char* findUnusableReason(const PgnGame& game, int mateDepth) {
   return nullptr;
 }
 
+// The mate search just run ended at the position's time limit, before its last iteration.
+bool mateSearchRanOutOfTime() { return search::loadRelaxed(search::getMainSearchContext().timeUp) != 0; }
+
 void listUnsolved(uint64_t number) { protocol::appendFormatted(run.unsolved, "%ld ", static_cast<long>(number)); }
 
 void skipGame(uint64_t number, const char* reason) {
@@ -102,6 +105,11 @@ void runTestGame(uint64_t number, const PgnGame& game) {
     job.mateDepth = mateDepth;
     int solved = checkMateSolutions(job);
     run.nodeTotal += job.nodeTotal;
+    if (mateSearchRanOutOfTime()) {
+      protocol::logAndPrint("Game %ld not solved: its mate search reached the time limit of %ld ms.\n",
+                            static_cast<long>(number), static_cast<long>(run.context.limitMs));
+      return;
+    }
     // Every append was kept only while the list had room.
     if (job.mateList.listCount == MAX_MOVES) {
       skipGame(number, "its mate list filled up, so its count cannot be judged");
@@ -126,7 +134,7 @@ void runTestGame(uint64_t number, const PgnGame& game) {
 }  // namespace
 
 int runTestSuite(const char* fileName) {
-  if (openPgnFile(run.file, fileName) != 0) return -1;
+  if (int opened = openPgnFile(run.file, fileName); opened != 0) return opened;
   protocol::newString(run.unsolved);
   run.solvedCount = 0;
   run.nodeTotal = 0;
@@ -164,6 +172,7 @@ int checkBestMoveSolution(SearchJob& job) {
 
 int checkMateSolutions(SearchJob& job) {
   runSearchAndWait(job);
+  if (mateSearchRanOutOfTime()) return 0;
   if (job.mateList.listCount != job.solutionList.listCount) return 0;
   for (int i = 0; i < job.solutionList.listCount; ++i)
     if (!board::isMoveInList(job.mateList, job.solutionList.moveList[i])) return 0;

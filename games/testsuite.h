@@ -16,13 +16,14 @@ constexpr int64_t TEST_POSITION_MS = 60000;  // target and hard limit of every p
 // With Black to move, a value above this is Black's mate and shows as such from White's side.
 constexpr int TEST_MATE_VIEW_VALUE = 20000;
 
-// 0 after the whole file; -1, with nothing printed, when the file cannot be opened.
+// 0 after the whole file; openPgnFile's PGN_NOT_OPENED (nothing printed) or PGN_REFUSED
+// (with a message) when the file cannot be used.
 int runTestSuite(const char* fileName);
 
 // Searches the job; 1 when the best move is one of its solutions, else 0.
 int checkBestMoveSolution(SearchJob& job);
 // Searches the job; 1 when the mate search's winning first moves are exactly the
-// solutions, else 0.
+// solutions, else 0 (also when the search ended at the time limit).
 int checkMateSolutions(SearchJob& job);
 // The static evaluation of the job's position, with caches of the runner's own; the
 // value is not used.

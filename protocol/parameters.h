@@ -28,8 +28,25 @@ struct EvaluationParameters {
 
 namespace varnholt::protocol {
 
+// The pawn's pair: the default of the pawn options, and the pair the exchange values
+// and the piece-square tables keep whatever those options say.
+constexpr int32_t PAWN_VALUE_OPENING = 88;
+constexpr int32_t PAWN_VALUE_ENDGAME = 112;
+
 constexpr EvaluationParameters DEFAULT_EVALUATION_PARAMETERS = {
-    1078, 1120, 528, 560, 329, 352, 353, 352, 88, 112, 20, 67, 52,
+    .queenOpening = 1078,
+    .queenEndgame = 1120,
+    .rookOpening = 528,
+    .rookEndgame = 560,
+    .bishopOpening = 329,
+    .bishopEndgame = 352,
+    .knightOpening = 353,
+    .knightEndgame = 352,
+    .pawnOpening = PAWN_VALUE_OPENING,
+    .pawnEndgame = PAWN_VALUE_ENDGAME,
+    .threatLimit = 20,
+    .bishopPairEndgame = 67,
+    .bishopPairOpening = 52,
 };
 
 // The piece values are taken once at start-up; the search reads pawnEndgame and

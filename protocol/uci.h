@@ -44,9 +44,18 @@ constexpr const char* ENGINE_NAME = "Varnholt";
 constexpr const char* ENGINE_VERSION = "1.3.6 (rev 379) Linux QV";
 constexpr const char* ENGINE_AUTHOR = "the Varnholt authors";
 
+// "Hash", in megabytes. The default is what the option announces: the table the engine
+// starts with is smaller (4 MB), until the first "setoption" sizes it.
+constexpr int32_t HASH_DEFAULT_MB = 16;
 constexpr int32_t HASH_MIN_MB = 8;
-// The largest table this build's address space can hold.
-constexpr int32_t HASH_MAX_MB = sizeof(void*) == 4 ? 1024 : 4096;
+constexpr int32_t HASH_ANNOUNCED_MAX_MB = 4096;
+// The largest table this build's address space can hold; a larger request gets it.
+constexpr int32_t HASH_MAX_MB = sizeof(void*) == 4 ? 1024 : HASH_ANNOUNCED_MAX_MB;
+
+// "NalimovCache", in megabytes; the default is the size every registration sets. The
+// range is only announced: the setter takes any size the machine's memory allows.
+constexpr int32_t NALIMOV_CACHE_MIN_MB = 1;
+constexpr int32_t NALIMOV_CACHE_MAX_MB = 64;
 
 // Start-up values of the protocol state (last step of the start-up sequence).
 int initXboardModule();

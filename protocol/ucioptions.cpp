@@ -34,7 +34,8 @@ constexpr ValueOption VALUE_OPTIONS[] = {
     {"Value Bishop pair Endgame", &EvaluationParameters::bishopPairEndgame},
 };
 
-constexpr int32_t THREAT_LIMIT_DEFAULT = 20;
+constexpr int32_t THREAT_LIMIT_DEFAULT = DEFAULT_EVALUATION_PARAMETERS.threatLimit;
+constexpr int32_t THREAT_LIMIT_MIN = 1;
 constexpr int32_t THREAT_LIMIT_ANNOUNCED_MAX = 600;
 constexpr int32_t THREAT_LIMIT_ACCEPTED_MAX = 1100;  // the setter takes more than it announces
 
@@ -53,16 +54,16 @@ void sendSpinOption(const char* name, int32_t value, int32_t min, int32_t max) {
 void sendUciIdentification() {
   sendToGui("id name %s %s", ENGINE_NAME, ENGINE_VERSION);
   sendToGui("id author %s", ENGINE_AUTHOR);
-  sendToGui("option name Hash type spin default 16 min 8 max 4096");
+  sendSpinOption("Hash", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_ANNOUNCED_MAX_MB);
   sendToGui("option name NalimovPath type string default <empty>");
-  sendToGui("option name NalimovCache type spin default 4 min 1 max 64");
+  sendSpinOption("NalimovCache", tables::TABLEBASE_CACHE_DEFAULT_MB, NALIMOV_CACHE_MIN_MB, NALIMOV_CACHE_MAX_MB);
   sendToGui("option name Ponder type check default true");
   sendSpinOption("Number Of Threads", 1, 1, MAX_THREADS);
   for (const ValueOption& option : VALUE_OPTIONS) {
     int32_t value = DEFAULT_EVALUATION_PARAMETERS.*option.field;
     sendSpinOption(option.name, value, scaleByPercent(value, -10), scaleByPercent(value, 10));
   }
-  sendSpinOption("Threat Limit", THREAT_LIMIT_DEFAULT, 1, THREAT_LIMIT_ANNOUNCED_MAX);
+  sendSpinOption("Threat Limit", THREAT_LIMIT_DEFAULT, THREAT_LIMIT_MIN, THREAT_LIMIT_ANNOUNCED_MAX);
   sendToGui("uciok");
 }
 
@@ -86,7 +87,7 @@ void handleSetOption(const char* line) {
     search::setThreadCount(parseBoundedInt(value, 1, 1, MAX_THREADS));
   } else if (std::strcmp(name, "Threat Limit") == 0) {
     writeParameter(evaluationParameters.threatLimit,
-                   parseBoundedInt(value, 1, THREAT_LIMIT_DEFAULT, THREAT_LIMIT_ACCEPTED_MAX));
+                   parseBoundedInt(value, THREAT_LIMIT_MIN, THREAT_LIMIT_DEFAULT, THREAT_LIMIT_ACCEPTED_MAX));
   } else {
     for (const ValueOption& option : VALUE_OPTIONS) {
       if (std::strcmp(name, option.name) == 0) {

@@ -18,8 +18,11 @@ constexpr int PV_MOVES_SHOWN = 8;
 constexpr int64_t CURRENT_MOVE_DELAY_MS = 500;
 constexpr int64_t PV_REPORT_DELAY_MS = 250;
 
-// The time of the thread's last clock check, not the current time.
+// The time of the thread's last clock check: what decides whether a line is due.
 int64_t getElapsedMs(const SearchContext& context) { return context.lastCheckMs - context.startMs; }
+// The time a line reports, read when it is sent: lines are rare, clock checks up to
+// 65,536 nodes apart.
+int64_t readElapsedMsNow(const SearchContext& context) { return search::getTimestampMs() - context.startMs; }
 
 void sendPrincipalVariationLine(SearchContext& context) {
   char pvText[PV_MOVES_SHOWN * 6 + 1];
@@ -37,7 +40,7 @@ void sendPrincipalVariationLine(SearchContext& context) {
   formatUciScore(context.pvValue, score);
   // "pv" stands last: GUIs read every token after it as a move of the line.
   sendToGui("info depth %d seldepth %d time %.0f nodes %" PRIu64 " score %s tbhits %" PRIu64 " pv %s",
-            context.iteration, context.selDepth, static_cast<double>(getElapsedMs(context)),
+            context.iteration, context.selDepth, static_cast<double>(readElapsedMsNow(context)),
             search::loadRelaxed(context.nodeCount), score, context.tbHits, pvText);
   context.pvLinesPrinted++;
 }
@@ -50,7 +53,7 @@ void sendCurrentMoveLine(const SearchContext& context) {
 }
 
 void sendStatisticsLine(const SearchContext& context) {
-  double elapsed = static_cast<double>(getElapsedMs(context));
+  double elapsed = static_cast<double>(readElapsedMsNow(context));
   uint64_t nodes = search::getTotalNodeCount();
   double seconds = elapsed / 1000.0 > 0.001 ? elapsed / 1000.0 : 0.001;
   const HashTable& table = *context.hashTable;

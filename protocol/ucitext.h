@@ -38,8 +38,9 @@ int32_t scaleByPercent(int32_t value, int32_t percent);
 int32_t parseEvalValueOption(const char* text, int32_t fallback);
 
 // Splits "setoption name N value V": name runs between the two words (the single blanks
-// beside them dropped), value is the first token after "value". Returns 0, or -1 (both
-// empty) when a word is missing, "name" does not come first, or a part does not fit.
+// beside them dropped), value is the first token after "value", so a value with blanks
+// keeps its first word only: meant. Returns 0, or -1 (both empty) when a word is
+// missing, "name" does not come first, or a part does not fit.
 int parseSetOption(const char* line, char* name, size_t nameSize, char* value, size_t valueSize);
 
 // Move text [a-h][1-8][a-h][1-8] with an optional promotion letter qrbn in either case.

@@ -16,7 +16,18 @@ namespace {
 
 inline int isInCheck(const Position& position) { return board::isSideToMoveNotInCheck(position) ? 0 : 1; }
 
-inline void countNode(SearchContext& context) { storeRelaxed(context.nodeCount, context.nodeCount + 1); }
+// Counts the node and, in a search with a time limit, reads the clock every
+// DEADLINE_POLL_INTERVAL nodes; a search without one never reads it.
+inline void countNode(SearchContext& context) {
+  uint64_t nodes = context.nodeCount + 1;
+  storeRelaxed(context.nodeCount, nodes);
+  if (context.limitMs != 0 && nodes % DEADLINE_POLL_INTERVAL == 0) checkHardLimit(context, getTimestampMs());
+}
+
+// A stop request, or the time limit that the clock reading found passed.
+inline bool isMateSearchStopped(const SearchContext& context) {
+  return loadRelaxed(context.stopRequest) || loadRelaxed(context.state) != STATE_RUNNING;
+}
 
 // The history bonus and killer update of a node whose best move is quiet.
 void rewardQuietMove(SearchContext& context, int ply, int depth, Move bestMove) {
@@ -83,7 +94,7 @@ int searchMate(SearchContext& context, int alpha, int beta, int ply, int depth, 
   line->length = 0;
 
   // A stopped search unwinds at once; the root drops the unfinished iteration.
-  if (loadRelaxed(context.stopRequest)) return 0;
+  if (isMateSearchStopped(context)) return 0;
   if (isRepetition(context)) return 0;
 
   Move hashMove = NO_MOVE;
@@ -176,7 +187,7 @@ int searchMateRoot(SearchContext& context, int alpha, int beta, int depth, MoveL
     }
     int value = -searchMate(context, -beta, -alpha, 1, depth - 1, &child);
     board::unmakeMove(context);
-    if (loadRelaxed(context.stopRequest)) break;
+    if (isMateSearchStopped(context)) break;
 
     if (value < best) continue;
     context.pvValue = value;
@@ -202,6 +213,7 @@ void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth) {
   context.startMs = getTimestampMs();
   context.cpuStartMs = getCpuTimeMs();
   context.lastCheckMs = context.startMs + 1;
+  storeRelaxed(context.timeUp, uint8_t{0});
   resetHashTable(*context.hashTable);
 
   board::generateLegalMoveList(context, *mateList);
@@ -210,12 +222,14 @@ void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth) {
   mateList->listCount = 0;
   clearHistoryTable(context);
 
-  // Without a stop every iteration runs; "stop" ends the search after the last complete one.
-  for (int i = 1; i <= depthLimit && !loadRelaxed(context.stopRequest); ++i) {
+  // Without a stop every iteration runs; "stop" or the time limit ends the search after
+  // the last complete one.
+  for (int i = 1; i <= depthLimit && !isMateSearchStopped(context); ++i) {
     context.iteration = 2 * i - 1;
     searchMateRoot(context, MATE_VALUE - 2 * i, MATE_VALUE + 1 - 2 * i, 2 * i - 1, mateList);
   }
 
+  if (loadRelaxed(context.state) != STATE_RUNNING) storeRelaxed(context.timeUp, uint8_t{1});
   context.cpuEndMs = getCpuTimeMs();
   storeRelaxed(context.state, STATE_STOP);
 

@@ -1,8 +1,9 @@
 // The mate search: can the side to move mate in at most N moves, and with which first
 // moves. It counts whole plies, stores that count in the context's transposition table
-// (which it resets first) and never evaluates or polls the clock. It reads the stop
-// request only so that "stop" can end a deep search; otherwise every iteration runs.
-// It owns no tables; the history table it ages is the context's.
+// (which it resets first) and never evaluates. It reads the stop request, so that "stop"
+// can end a deep search, and the clock only under a time limit (a test suite's mate
+// problems; "go mate" has none); otherwise every iteration runs. It owns no tables; the
+// history table it ages is the context's.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,9 @@ namespace varnholt::search {
 constexpr int MAX_MATE_DEPTH = MAX_PLY / 2;
 
 // Runs every iteration 1..mateDepth (clamped to 0..MAX_MATE_DEPTH); mateList ends holding
-// every root move that beat an iteration's alpha, with its value.
+// every root move that beat an iteration's alpha, with its value. A context with a
+// limitMs ends once that much time has passed since its start, with timeUp set; the
+// moves found until then stay in the list.
 void runMateSearch(SearchContext& context, MoveList* mateList, int mateDepth);
 
 // One null-window iteration at the root; returns its best value. No beta cut.

@@ -99,6 +99,9 @@ void startSearchThreads(SearchJob& job) {
   // Nothing of the previous search may still run while its slots are overwritten.
   signalThreadsToStop();
   waitForSearchThreads();
+  // Every thread is joined: no stop request of the last search may stay raised in a slot
+  // that this one leaves unused.
+  for (SearchContext& slot : threadSlots) storeRelaxed(slot.stopRequest, uint8_t{0});
 
   storeRelaxed(sharedHashTable.writtenThisSearch, uint64_t{0});
   // Mate entries hold whole-ply depths and "no mate" bounds that an alpha-beta search
@@ -140,6 +143,8 @@ void searchThreadMain(SearchContext& context) {
     }
     case JOB_MATE_SEARCH:
     case JOB_TEST_MATE_SEARCH:
+      // "go mate" runs every iteration; only a test suite's mate problem has a time limit.
+      if (job.type == JOB_MATE_SEARCH) context.limitMs = 0;
       // The job has one mateList: only thread 0 searches and fills it.
       if (context.threadNumber == 0) runMateSearch(context, &job.mateList, job.mateDepth);
       break;

@@ -30,7 +30,7 @@ struct PlanSide {
   int menCount;
   int pawnCount;
   int groupCount;
-  SideGroup groups[MAX_TB_MEN];  // name order
+  SideGroup groups[MAX_REGISTRY_MEN];  // name order
 };
 
 bool gatherSide(const int counts[REGISTRY_SIDE_COUNTS], bool opponent, TbIndexPlan& plan, PlanSide& side) {
@@ -38,7 +38,7 @@ bool gatherSide(const int counts[REGISTRY_SIDE_COUNTS], bool opponent, TbIndexPl
   for (int kind = 0; kind < NAME_ORDER_KINDS; ++kind) {
     const int count = counts[NAME_ORDER_COUNT[kind]];
     if (count == 0) continue;
-    if (count > 3 || plan.menCount + count > MAX_TB_MEN) return false;
+    if (count > TB_MEN_PER_KIND || plan.menCount + count > MAX_REGISTRY_MEN) return false;
     side.groups[side.groupCount++] = {plan.menCount, count, kind == NAME_ORDER_KINDS - 1};
     plan.groupFirstMan[plan.groupCount] = static_cast<uint8_t>(plan.menCount);
     plan.groupSize[plan.groupCount] = static_cast<uint8_t>(count);
@@ -69,7 +69,7 @@ void moverClassLetters(const int counts[REGISTRY_SIDE_COUNTS], char* letters) {
 void orderOpponentGroups(const PlanSide& opponent, bool pawnsInBlock, bool hasPawns, bool reversed,
                          SideGroup* placement, SideGroup* digitOrder, int& count) {
   count = 0;
-  SideGroup left[MAX_TB_MEN];
+  SideGroup left[MAX_REGISTRY_MEN];
   for (int g = 0; g < opponent.groupCount; ++g)
     if (!(pawnsInBlock && opponent.groups[g].pawns)) left[count++] = opponent.groups[g];
   for (int g = 0; g < count; ++g) digitOrder[g] = reversed ? left[count - 1 - g] : left[g];
@@ -84,47 +84,47 @@ void orderOpponentGroups(const PlanSide& opponent, bool pawnsInBlock, bool hasPa
     if (left[g].count > 1) placement[next++] = left[g];
 }
 
-// The plan of the mover `side` by the rule itself.
-bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& plan) {
-  plan = {};
-  const int* moverCounts = counts + side * REGISTRY_SIDE_COUNTS;
-  const int* opponentCounts = counts + (1 - side) * REGISTRY_SIDE_COUNTS;
+// The men of the mover and of its opponent, as the three steps of a rule plan read them.
+struct PlanSides {
+  const int* moverCounts;
   PlanSide mover, opponent;
-  if (!gatherSide(moverCounts, false, plan, mover) || !gatherSide(opponentCounts, true, plan, opponent)) return false;
-  if (plan.menCount == 0) return false;
-  plan.defined = 1;
-  plan.hasPawns = mover.pawnCount + opponent.pawnCount > 0 ? 1 : 0;
-  plan.moverList = static_cast<uint8_t>(side);
-  plan.moverPawnsUp = side == 0 ? 1 : 0;
-  const int geometry = plan.hasPawns ? pawnGeometry : pawnlessGeometry;
+};
 
-  // The block.
-  bool pawnsInBlock = false;
-  uint64_t span;
-  if (mover.menCount > 0) {
-    char letters[MAX_TB_MEN + 1];
-    moverClassLetters(moverCounts, letters);
+// The block: the enumeration kind of the mover's men or, when the mover has only its
+// king, of the opponent's pawns; without either, the pawnless king pairs. Sets span to
+// the number of blocks; false when no kind fits.
+bool planBlock(const PlanSides& sides, int side, TbIndexPlan& plan, bool& pawnsInBlock, uint64_t& span) {
+  const int geometry = plan.hasPawns ? pawnGeometry : pawnlessGeometry;
+  pawnsInBlock = false;
+  if (sides.mover.menCount > 0) {
+    char letters[MAX_REGISTRY_MEN + 1];
+    moverClassLetters(sides.moverCounts, letters);
     plan.blockKind = findEnumerationKind(geometry, letters);
-    plan.mirroredBlock = side == 1 && mover.pawnCount > 0 ? 1 : 0;
+    plan.mirroredBlock = side == 1 && sides.mover.pawnCount > 0 ? 1 : 0;
   } else if (plan.hasPawns) {
     const char* passive[] = {"", "p", "pp", "ppp"};
-    const SideGroup& pawns = opponent.groups[opponent.groupCount - 1];
+    const SideGroup& pawns = sides.opponent.groups[sides.opponent.groupCount - 1];
     plan.blockKind = findEnumerationKind(pawnGeometry, passive[pawns.count]);
     plan.blockFirstMan = static_cast<uint8_t>(pawns.firstMan);
     plan.mirroredBlock = 1;
     pawnsInBlock = true;
-  }
-  if (mover.menCount > 0 || plan.hasPawns) {
-    if (plan.blockKind == nullptr) return false;
-    span = static_cast<uint64_t>(plan.blockKind->total);
   } else {
     span = PAWNLESS_KING_PAIR_COUNT;
+    return true;
   }
+  if (plan.blockKind == nullptr) return false;
+  span = static_cast<uint64_t>(plan.blockKind->total);
+  return true;
+}
 
-  // The opponent's other groups as digits. With pawns and two men on each side, an
-  // opponent with two groups has them placed and written from the lower class up.
+// The opponent's other groups as digits after the block, and the normal span. With
+// pawns and two men on each side, an opponent with two groups has them placed and
+// written from the lower class up.
+void planOpponentDigits(const PlanSides& sides, bool pawnsInBlock, uint64_t span, TbIndexPlan& plan) {
+  const PlanSide& mover = sides.mover;
+  const PlanSide& opponent = sides.opponent;
   const bool reversed = plan.hasPawns && mover.menCount == 2 && opponent.menCount == 2;
-  SideGroup placement[MAX_TB_MEN], digitOrder[MAX_TB_MEN];
+  SideGroup placement[MAX_REGISTRY_MEN], digitOrder[MAX_REGISTRY_MEN];
   int groupCount;
   orderOpponentGroups(opponent, pawnsInBlock, plan.hasPawns, reversed && opponent.groupCount == 2, placement,
                       digitOrder, groupCount);
@@ -139,7 +139,7 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   }
   plan.moverPawnFirst = static_cast<uint8_t>(mover.menCount - mover.pawnCount);
   plan.moverPawnCount = static_cast<uint8_t>(mover.pawnCount);
-  TbIndexDigit pieceDigits[MAX_TB_MEN];  // by placement order
+  TbIndexDigit pieceDigits[MAX_REGISTRY_MEN];  // by placement order
   uint8_t placed = static_cast<uint8_t>(moverMen | opponentPawns);
   for (int g = 0; g < groupCount; ++g) {
     if (placement[g].pawns) continue;
@@ -168,15 +168,19 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
     span *= digit.radix;
   }
   plan.normalSpan = span;
+}
 
-  // En passant: the mover's pieces and the pair, then the tail digits.
-  if (mover.pawnCount == 0 || opponent.pawnCount == 0) return true;
+// En passant, when both sides have pawns: the mover's pieces and the king pair, then the
+// tail digits. False when no kind fits the pieces.
+bool planEnPassant(const PlanSides& sides, TbIndexPlan& plan) {
+  const PlanSide& mover = sides.mover;
+  const PlanSide& opponent = sides.opponent;
   plan.enPassant = 1;
   uint64_t pairs = PAWN_KING_PAIR_COUNT;
   if (mover.menCount > mover.pawnCount) {
-    char letters[MAX_TB_MEN + 1];
+    char letters[MAX_REGISTRY_MEN + 1];
     int pieceCounts[REGISTRY_SIDE_COUNTS];
-    for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) pieceCounts[kind] = moverCounts[kind];
+    for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) pieceCounts[kind] = sides.moverCounts[kind];
     pieceCounts[0] = 0;
     moverClassLetters(pieceCounts, letters);
     plan.enPassantKind = findEnumerationKind(pawnGeometry, letters);
@@ -197,6 +201,28 @@ bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& pla
   plan.enPassantTailRadix = tail;
   plan.enPassantSpan = pairs * tail;
   return true;
+}
+
+// The plan of the mover `side` by the rule itself.
+bool buildRulePlan(const int counts[REGISTRY_COUNTS], int side, TbIndexPlan& plan) {
+  plan = {};
+  PlanSides sides;
+  sides.moverCounts = counts + side * REGISTRY_SIDE_COUNTS;
+  const int* opponentCounts = counts + (1 - side) * REGISTRY_SIDE_COUNTS;
+  if (!gatherSide(sides.moverCounts, false, plan, sides.mover)) return false;
+  if (!gatherSide(opponentCounts, true, plan, sides.opponent)) return false;
+  if (plan.menCount == 0) return false;
+  plan.defined = 1;
+  plan.hasPawns = sides.mover.pawnCount + sides.opponent.pawnCount > 0 ? 1 : 0;
+  plan.moverList = static_cast<uint8_t>(side);
+  plan.moverPawnsUp = side == 0 ? 1 : 0;
+
+  bool pawnsInBlock;
+  uint64_t span;
+  if (!planBlock(sides, side, plan, pawnsInBlock, span)) return false;
+  planOpponentDigits(sides, pawnsInBlock, span, plan);
+  if (sides.mover.pawnCount == 0 || sides.opponent.pawnCount == 0) return true;
+  return planEnPassant(sides, plan);
 }
 
 // ---- Evaluation ----------------------------------------------------------------------
@@ -264,7 +290,7 @@ uint64_t enPassantPart(const TbIndexPlan& plan, int king, int otherKing, const i
     placed.add(e), placed.add(origin);
     tail = tail * digit.radix + combination(men + digit.firstMan, digit.count, 0, placed);
   }
-  int32_t others[MAX_TB_MEN];
+  int32_t others[MAX_REGISTRY_MEN];
   if (plan.opponentPawnCount > 1) {
     int capturedPawn = plan.opponentPawnCount - 1;
     for (int i = 0; i < plan.opponentPawnCount; ++i)
@@ -320,7 +346,7 @@ uint64_t tableIndex(const TbIndexPlan& plan, const int32_t side0[], const int32_
   const int32_t* opponent = plan.moverList != 0 ? side0 : side1;
   int king = mover[TB_KING_SLOT] & 63, otherKing = opponent[TB_KING_SLOT] & 63;
   const int menCount = plan.menCount;
-  int32_t men[MAX_TB_MEN];
+  int32_t men[MAX_REGISTRY_MEN];
   for (int man = 0; man < menCount; ++man)
     men[man] = (plan.manFromOpponent[man] != 0 ? opponent : mover)[plan.manSlot[man]] & 63;
 

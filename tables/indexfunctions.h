@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tables/indextables.h"
+#include "tables/registry.h"
 
 namespace varnholt::tables {
 
@@ -19,10 +20,10 @@ constexpr int TB_ROOK_SLOT = 9;
 constexpr int TB_QUEEN_SLOT = 12;
 constexpr int TB_KING_SLOT = 15;
 constexpr int TB_SQUARE_LIST_SIZE = 16;
+constexpr int TB_MEN_PER_KIND = 3;  // the slots of a kind: a table with more has no list
 using TbSquareList = int32_t[TB_SQUARE_LIST_SIZE];
 
 constexpr int32_t TB_NO_EN_PASSANT = 127;
-constexpr int MAX_TB_MEN = 4;  // besides the two kings
 constexpr int EN_PASSANT_CAPTURE_CODES = 14;
 
 // One mixed-radix digit: a group of like men (sorted in the frame) and the men already
@@ -48,17 +49,17 @@ struct TbIndexPlan {
   uint8_t moverPawnsUp;  // the mover's pawns move towards rank 8 in the frame
   uint8_t mirroredBlock; // the block's routine flips ranks
   uint8_t menCount;
-  uint8_t manFromOpponent[MAX_TB_MEN];
-  uint8_t manSlot[MAX_TB_MEN];
+  uint8_t manFromOpponent[MAX_REGISTRY_MEN];
+  uint8_t manSlot[MAX_REGISTRY_MEN];
   uint8_t groupCount;
-  uint8_t groupFirstMan[MAX_TB_MEN];
-  uint8_t groupSize[MAX_TB_MEN];
+  uint8_t groupFirstMan[MAX_REGISTRY_MEN];
+  uint8_t groupSize[MAX_REGISTRY_MEN];
   // The block: an enumeration kind over men blockFirstMan.., or (no kind) the pawnless
   // king-pair number.
   const TbEnumerationKind* blockKind;
   uint8_t blockFirstMan;
   uint8_t digitCount;
-  TbIndexDigit digits[MAX_TB_MEN];
+  TbIndexDigit digits[MAX_REGISTRY_MEN];
   uint64_t normalSpan;
   // Positions with an en-passant capture follow the normal part.
   uint8_t enPassant;
@@ -68,7 +69,7 @@ struct TbIndexPlan {
   uint8_t opponentPawnFirst;
   uint8_t opponentPawnCount;
   uint8_t enPassantDigitCount;
-  TbIndexDigit enPassantDigits[MAX_TB_MEN];  // the opponent's piece groups
+  TbIndexDigit enPassantDigits[MAX_REGISTRY_MEN];  // the opponent's piece groups
   uint64_t opponentOtherPawnRadix;
   uint64_t moverOtherPawnRadix;
   uint64_t enPassantTailRadix;

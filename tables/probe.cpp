@@ -13,10 +13,7 @@ namespace varnholt::tables {
 
 namespace {
 
-constexpr int MAX_MEN_OF_A_KIND = 3;
-constexpr int MAX_MEN_BESIDES_KINGS = 4;
 constexpr int KPPKP = 36;
-constexpr int TOP_SCORE = 30000;
 constexpr int RAW_MATE_BASE = 32767;   // raw 32767 - n: the side to move mates in n
 constexpr int RAW_MATED_BASE = 32766;  // raw m - 32766: it is mated in m
 constexpr int BYTE_VALUE_OFFSET = 32640;
@@ -32,7 +29,7 @@ constexpr uint64_t KPPKP_MATED_IN_127[] = {56802428, 56811076, 56849992, 5685864
 constexpr int RAW_MATED_IN_127 = -32639;
 
 // The kinds in the order of a square list and of the registry's counts.
-constexpr PieceCode LISTED_KINDS[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+constexpr PieceCode LISTED_KINDS[REGISTRY_SIDE_COUNTS] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
 
 int byteToRaw(int b) {
   if (b == 0) return 0;
@@ -46,7 +43,7 @@ int tableSideOf(int id, int side) { return (tableDescriptors[id].flags & TABLE_S
 
 }  // namespace
 
-int tablebaseScoreToScore(int n) { return n > 0 ? 30001 - 2 * n : -2 * n - 30000; }
+int tablebaseScoreToScore(int n) { return n > 0 ? MATE_VALUE + 1 - 2 * n : -2 * n - MATE_VALUE; }
 
 int tablebaseRawToScore(int raw) {
   if (raw == TABLE_VALUE_NONE) return TABLEBASE_NO_RESULT;
@@ -56,7 +53,7 @@ int tablebaseRawToScore(int raw) {
   int score = tablebaseScoreToScore(n);
   // A distance too long for the score scale would turn a win into a loss or a draw.
   bool keepsSign = raw > 0 ? score > 0 : score < 0;
-  return keepsSign && score <= TOP_SCORE && score >= -TOP_SCORE ? score : TABLEBASE_NO_RESULT;
+  return keepsSign && score <= MATE_VALUE && score >= -MATE_VALUE ? score : TABLEBASE_NO_RESULT;
 }
 
 void listPieceSquares(Bitboard set, int& count, int32_t* slots) {
@@ -97,23 +94,23 @@ int readTablebaseValue(int id, int side, uint64_t index) {
 
 int probeTablebase(const Position& position) {
   // Counted first: a list holds three men of a kind, the registry four men in all.
-  int counts[10];
+  int counts[REGISTRY_COUNTS];
   int men = 0;
   for (Color color : {WHITE, BLACK}) {
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) {
       int count = board::countBits(position.piecesOfType[LISTED_KINDS[kind] | color]);
-      if (count > MAX_MEN_OF_A_KIND) return TABLEBASE_NO_RESULT;
-      counts[color * 5 + kind] = count;
+      if (count > TB_MEN_PER_KIND) return TABLEBASE_NO_RESULT;
+      counts[color * REGISTRY_SIDE_COUNTS + kind] = count;
       men += count;
     }
   }
-  if (men > MAX_MEN_BESIDES_KINGS) return TABLEBASE_NO_RESULT;
+  if (men > MAX_REGISTRY_MEN) return TABLEBASE_NO_RESULT;
   TbSquareList lists[2];
   for (Color color : {WHITE, BLACK}) {
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind) {
       int listed;
       listPieceSquares(position.piecesOfType[LISTED_KINDS[kind] | color], listed,
-                       lists[color] + kind * MAX_MEN_OF_A_KIND);
+                       lists[color] + kind * TB_MEN_PER_KIND);
     }
     lists[color][TB_KING_SLOT] = position.kingSquare[color];
   }

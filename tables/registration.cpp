@@ -27,7 +27,6 @@ namespace {
 
 constexpr int FIRST_TABLE = 1;
 constexpr int LAST_FIVE_MAN_TABLE = 145;  // the form {name}{tag}.emd stops here
-constexpr int REGISTRATION_CACHE_MB = 4;
 const char* const LIST_SEPARATORS = ",;:";
 
 bool isSymmetric(int id) { return (tableDescriptors[id].flags & TABLE_SYMMETRIC) != 0; }
@@ -223,7 +222,7 @@ int initTablebasesWith(const char* directoryList, FileFaults faults) {
     setAvailable(false);
     return -1;
   }
-  if (allocateTablebaseCache(REGISTRATION_CACHE_MB) != 0) {
+  if (allocateTablebaseCache(TABLEBASE_CACHE_DEFAULT_MB) != 0) {
     closeAllTableFiles();
     return -1;
   }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "tables/allocation.h"
+#include "tables/catalogue.h"
 
 namespace varnholt::tables {
 

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
-#include "tables/catalogue.h"
-
 namespace varnholt::tables {
 
-constexpr int MAX_REGISTRY_MEN = 4;   // men besides the kings
+struct TableDescriptor;
+
+// The men besides the kings of the largest tables (six men): the registry holds their
+// material, and the index plans are sized for them.
+constexpr int MAX_REGISTRY_MEN = 4;
 constexpr int REGISTRY_COUNTS = 10;
 constexpr int REGISTRY_SIDE_COUNTS = 5;
 

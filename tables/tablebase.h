@@ -34,5 +34,7 @@ int tablebaseScoreToScore(int n);
 int initTablebases(const char* directoryList);
 // "NalimovCache": sizes the block cache in megabytes. Returns 0, or negative on failure.
 int allocateTablebaseCache(int32_t megabytes);
+// The size every registration gives the block cache, so a size set before it is lost.
+constexpr int32_t TABLEBASE_CACHE_DEFAULT_MB = 4;
 
 }  // namespace varnholt::tables

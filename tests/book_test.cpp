@@ -412,8 +412,8 @@ TEST(Book, UnopenableBookFilesStopTheRunAndLeaveThePreviousBooks) {
   EXPECT_EQ(filesIn(dir), before);
 }
 
-// Sources that are not a regular file are refused at once, before any book file is made
-// and without touching the previous books; only one that exists is named.
+// Sources that are not a regular file, or cannot be opened, are refused at once, before
+// any book file is made and without touching the previous books.
 TEST(Book, ASourceThatIsNoRegularFileIsRefused) {
   PreviousBooks previous;
   const ScratchDir& dir = previous.dir;
@@ -425,7 +425,7 @@ TEST(Book, ASourceThatIsNoRegularFileIsRefused) {
       {"fifo", "### fifo is not a regular file ###\n"},
       {"/dev/null", "### /dev/null is not a regular file ###\n"},
       {"/dev/zero", "### /dev/zero is not a regular file ###\n"},
-      {"missing.pgn", ""},
+      {"missing.pgn", "### Book source 'missing.pgn' could not be opened. ###\n"},
   };
   const auto before = filesIn(dir);
   for (const auto& [source, message] : cases) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,18 @@
 namespace varnholt::testing {
 
 constexpr int ANSWER_TIMEOUT_MS = 60000;
+// The longest wait in one poll: each empty poll shows that no line had been written when
+// it began, which bounds the sending time of the next line from below.
+constexpr int QUIET_SLICE_MS = 1;
+
+using Clock = std::chrono::steady_clock;
+
+// When a line was sent, as the reader saw it: after notBefore (the pipe was empty then)
+// and before receivedBy.
+struct LineTiming {
+  Clock::time_point notBefore;
+  Clock::time_point receivedBy;
+};
 
 class EngineProcess {
  public:
@@ -116,6 +129,7 @@ class EngineProcess {
   }
 
   const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<LineTiming>& lineTimings() const { return timings_; }
   int countLinesWithPrefix(const std::string& prefix) const {
     int count = 0;
     for (const std::string& line : lines_) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -148,20 +162,35 @@ class EngineProcess {
  private:
   // Appends the complete lines that arrive within ms; false at the end of output.
   bool readSome(int ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     pollfd request{output_, POLLIN, 0};
-    int ready = poll(&request, 1, ms);
-    if (ready <= 0) return ready == 0;
+    for (;;) {
+      auto polled = Clock::now();
+      int ready = poll(&request, 1, std::min(ms, QUIET_SLICE_MS));
+      if (ready < 0) return false;
+      if (ready > 0) break;
+      quietSince_ = polled;
+      if (Clock::now() >= deadline) return true;
+    }
     char buffer[65536];
+    auto reading = Clock::now();
     ssize_t n = read(output_, buffer, sizeof buffer);
+    auto received = Clock::now();
     if (n <= 0) return false;
     for (ssize_t i = 0; i < n; i++) {
+      if (!lineStarted_) partialNotBefore_ = quietSince_;
+      lineStarted_ = true;
       if (buffer[i] == '\n') {
         lines_.push_back(partial_);
+        timings_.push_back({partialNotBefore_, received});
         partial_.clear();
+        lineStarted_ = false;
       } else {
         partial_ += buffer[i];
       }
     }
+    // A read that left nothing behind saw everything written before it began.
+    if (static_cast<size_t>(n) < sizeof buffer) quietSince_ = reading;
     return true;
   }
 
@@ -171,7 +200,11 @@ class EngineProcess {
   int output_ = -1;
   bool exited_ = false;
   std::vector<std::string> lines_;
+  std::vector<LineTiming> timings_;
   std::string partial_;
+  bool lineStarted_ = false;
+  Clock::time_point partialNotBefore_;
+  Clock::time_point quietSince_ = Clock::now();
   size_t cursor_ = 0;
 };
 

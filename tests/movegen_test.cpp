@@ -36,6 +36,23 @@ bool contains(const Move* list, int count, const char* move) {
   return false;
 }
 
+std::vector<int> keysOf(const Move* list, int count) {
+  std::vector<int> keys;
+  for (int i = 0; i < count; ++i) keys.push_back(getMoveKey(list[i]));
+  return keys;
+}
+
+// The checking moves after the capture stage, sorted by text.
+std::vector<std::string> sortedChecks(const char* fen, int flag) {
+  Board b(fen);
+  MovePicker picker = pickerFor(b);
+  generateCapturesAndAttacks(picker);
+  generateChecks(picker, flag);
+  std::vector<std::string> moves = texts(picker.moveList, picker.listCount);
+  std::sort(moves.begin(), moves.end());
+  return moves;
+}
+
 bool isDescending(const Move* list, int count) {
   for (int i = 1; i < count; ++i)
     if (getMoveKey(list[i - 1]) < getMoveKey(list[i])) return false;
@@ -84,14 +101,11 @@ TEST(Captures, PromotionOrderAndDeferredUnderPromotions) {
   MovePicker picker = pickerFor(c);
   generateCapturesAndAttacks(picker);
   EXPECT_EQ(texts(picker.moveList, picker.listCount), (std::vector<std::string>{"e7d8q", "e7f8q", "e7e8q"}));
-  std::vector<int> keys;
-  for (int i = 0; i < picker.listCount; ++i) keys.push_back(getMoveKey(picker.moveList[i]));
-  EXPECT_EQ(keys, (std::vector<int>{4024, 4012, 4000}));
+  EXPECT_EQ(keysOf(picker.moveList, picker.listCount), (std::vector<int>{4024, 4012, 4000}));
   EXPECT_EQ(texts(picker.deferredList, picker.deferredCount),
             (std::vector<std::string>{"e7f8r", "e7f8b", "e7f8n", "e7e8r", "e7e8b", "e7e8n", "e7d8r", "e7d8b", "e7d8n"}));
-  keys.clear();
-  for (int i = 0; i < picker.deferredCount; ++i) keys.push_back(getMoveKey(picker.deferredList[i]));
-  EXPECT_EQ(keys, (std::vector<int>{-27984, -27985, -27986, -27996, -27997, -27998, -27972, -27973, -27974}));
+  EXPECT_EQ(keysOf(picker.deferredList, picker.deferredCount),
+            (std::vector<int>{-27984, -27985, -27986, -27996, -27997, -27998, -27972, -27973, -27974}));
 }
 
 TEST(Captures, EqualKeysKeepGenerationOrderAndEnPassantComesLast) {
@@ -101,9 +115,7 @@ TEST(Captures, EqualKeysKeepGenerationOrderAndEnPassantComesLast) {
   MovePicker picker = pickerFor(b);
   generateCapturesAndAttacks(picker);
   EXPECT_EQ(texts(picker.moveList, picker.listCount), (std::vector<std::string>{"e3d5", "c3d5", "e3f5", "e5f6"}));
-  std::vector<int> keys;
-  for (int i = 0; i < picker.listCount; ++i) keys.push_back(getMoveKey(picker.moveList[i]));
-  EXPECT_EQ(keys, (std::vector<int>{16, 16, 4, -1}));
+  EXPECT_EQ(keysOf(picker.moveList, picker.listCount), (std::vector<int>{16, 16, 4, -1}));
 }
 
 TEST(Captures, StartPositionFillsOnlyTheAttackCache) {
@@ -235,32 +247,19 @@ TEST(QuietMoves, PawnEntriesAndTakenKillers) {
 }
 
 TEST(CheckingMoves, DiscoveredChecks) {
-  {
-    // Every move of the knight between the rook and the king checks.
-    Board b("4k3/8/8/8/4N3/8/8/4RK2 w - - 0 1");
-    MovePicker picker = pickerFor(b);
-    generateCapturesAndAttacks(picker);
-    generateChecks(picker, 0);
-    std::vector<std::string> moves = texts(picker.moveList, picker.listCount);
-    std::sort(moves.begin(), moves.end());
-    EXPECT_EQ(moves, (std::vector<std::string>{"e4c3", "e4c5", "e4d2", "e4d6", "e4f2", "e4f6", "e4g3", "e4g5"}));
-  }
-  {
-    // A pawn in that place stays on the line: no check.
-    Board b("4k3/8/8/8/4P3/8/8/4RK2 w - - 0 1");
-    MovePicker picker = pickerFor(b);
-    generateCapturesAndAttacks(picker);
-    generateChecks(picker, 0);
-    EXPECT_EQ(picker.listCount, 0);
-  }
-  {
-    // A bishop uncovered on a diagonal by a pawn push.
-    Board b("7k/8/8/8/3P4/2B5/8/4K3 w - - 0 1");
-    MovePicker picker = pickerFor(b);
-    generateCapturesAndAttacks(picker);
-    generateChecks(picker, 0);
-    EXPECT_TRUE(contains(picker.moveList, picker.listCount, "d4d5"));
-  }
+  struct Case {
+    const char* fen;
+    std::vector<std::string> checks;
+  };
+  const Case cases[] = {
+      // Every move of the knight between the rook and the king checks.
+      {"4k3/8/8/8/4N3/8/8/4RK2 w - - 0 1", {"e4c3", "e4c5", "e4d2", "e4d6", "e4f2", "e4f6", "e4g3", "e4g5"}},
+      // A pawn in that place stays on the line: no check.
+      {"4k3/8/8/8/4P3/8/8/4RK2 w - - 0 1", {}},
+      // A bishop uncovered on a diagonal by a pawn push.
+      {"7k/8/8/8/3P4/2B5/8/4K3 w - - 0 1", {"d4d5"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sortedChecks(c.fen, 0), c.checks) << c.fen;
 }
 
 TEST(CheckingMoves, CastlingDirectChecksAndCaptures) {
@@ -278,12 +277,9 @@ TEST(CheckingMoves, CastlingDirectChecksAndCaptures) {
     }
 
   // Flag 1 also takes men with check; flag 0 does not.
-  Board captures("4k3/8/8/8/8/8/4p3/4R1K1 w - - 0 1");
   for (int flag : {0, 1}) {
-    MovePicker p = pickerFor(captures);
-    generateCapturesAndAttacks(p);
-    generateChecks(p, flag);
-    EXPECT_EQ(contains(p.moveList, p.listCount, "e1e2"), flag == 1);
+    const std::vector<std::string> checks = sortedChecks("4k3/8/8/8/8/8/4p3/4R1K1 w - - 0 1", flag);
+    EXPECT_EQ(std::count(checks.begin(), checks.end(), "e1e2"), flag) << flag;
   }
 }
 

@@ -8,7 +8,6 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "evaluation/psqt.h"
-#include "protocol/parameters.h"
 #include "tests/board_fixtures.h"
 
 using namespace varnholt;
@@ -304,7 +303,7 @@ TEST(Position, OnlySearchablePositionsPassTheCheck) {
   }
 }
 
-TEST(Position, PositionTablesAndParameterDefaults) {
+TEST(Position, PositionTables) {
   EXPECT_EQ(pieceValue[WHITE_QUEEN], 1120);
   EXPECT_EQ(pieceValue[BLACK_ROOK], 560);
   EXPECT_EQ(pieceValue[WHITE_BISHOP], 352);
@@ -321,13 +320,6 @@ TEST(Position, PositionTablesAndParameterDefaults) {
   EXPECT_EQ(castlingRookOrigin[C8], A8);
   EXPECT_EQ(materialSignatureIncrement[BLACK_BISHOP], 1u << 28);
   EXPECT_EQ(materialSignatureIncrement[WHITE_PAWN], 0u);
-
-  const EvaluationParameters& values = protocol::evaluationParameters;
-  EXPECT_EQ(values.queenOpening, 1078);
-  EXPECT_EQ(values.knightOpening, 353);
-  EXPECT_EQ(values.threatLimit, 20);
-  EXPECT_EQ(values.bishopPairOpening, 52);
-  EXPECT_EQ(protocol::readParameter(values.pawnEndgame), 112);
 }
 
 TEST(PieceSquareTable, WorkedValuesAndMirroring) {

@@ -58,7 +58,8 @@ TEST(SelfCheck, FailsWithoutItsTestFileAndRunsNothingAfter) {
   writeWholeFile(dir.file("suite.pgn"), "");
   RunResult run = runEngine(dir, "-m -t suite.pgn", "");
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.output, reportsUpTo(14) + "\n##### Moduletest failed! #####\n");
+  EXPECT_EQ(run.output, reportsUpTo(14) + "### Test file 'moduletest.pgn' could not be opened. ###\n" +
+                            "\n##### Moduletest failed! #####\n");
 }
 
 TEST(SelfCheck, EmptyTestFileAndThenTheNamedSuite) {

@@ -22,15 +22,15 @@ namespace {
 // next to each other.
 struct ManOrder {
   int count = 0;
-  int side[MAX_TB_MEN], slot[MAX_TB_MEN], kind[MAX_TB_MEN];
-  bool likePrevious[MAX_TB_MEN];
+  int side[MAX_REGISTRY_MEN], slot[MAX_REGISTRY_MEN], kind[MAX_REGISTRY_MEN];
+  bool likePrevious[MAX_REGISTRY_MEN];
 };
 
 ManOrder manOrderOf(const TbPosition& position) {
   ManOrder order;
   for (int side = 0; side < 2; ++side)
     for (int kind = 0; kind < REGISTRY_SIDE_COUNTS; ++kind)
-      for (int i = 0; i < position.counts[side][kind] && order.count < MAX_TB_MEN; ++i) {
+      for (int i = 0; i < position.counts[side][kind] && order.count < MAX_REGISTRY_MEN; ++i) {
         const int man = order.count++;
         order.side[man] = side, order.slot[man] = 3 * kind + i, order.kind[man] = kind;
         order.likePrevious[man] = i > 0;
@@ -43,7 +43,7 @@ ManOrder manOrderOf(const TbPosition& position) {
 // the rule may give the same index, so both get the smaller code.
 uint64_t placementCode(const TbPosition& position, const ManOrder& order, int mover, bool withTranspose) {
   auto encode = [&](auto map) {
-    int squares[MAX_TB_MEN];
+    int squares[MAX_REGISTRY_MEN];
     for (int man = 0; man < order.count; ++man) {
       squares[man] = map(position.list[order.side[man]][order.slot[man]]);
       for (int j = man; j > 0 && order.likePrevious[j] && squares[j - 1] > squares[j]; --j)
@@ -95,7 +95,7 @@ void walkTableSide(const TableDescriptor& table, int mover) {
     return false;
   };
   auto place = [&](auto&& self, int man, Bitboard all) -> void {
-    if (man >= order.count || man >= MAX_TB_MEN) {
+    if (man >= order.count || man >= MAX_REGISTRY_MEN) {
       if (inCheck(all)) return;
       position.ep = TB_NO_EN_PASSANT;
       record(position);

@@ -106,6 +106,20 @@ TEST(TestSuite, SolvedOnlyByTheListedBestMoveOrEveryMatingKey) {
   EXPECT_NE(run.output.find("\n1: 00:00:00 1. Ra8# (#1) "), std::string::npos);
 }
 
+TEST(TestSuite, MateProblemStopsAtThePositionsTimeLimitAsNotSolved) {
+  // Ra8 mates at once, but a mate in 33 asks for every iteration up to 65 plies: only the
+  // 60 s of a position end it. The timeout catches a search that does not stop.
+  ScratchDir dir(false);
+  writeWholeFile(dir.file("suite.pgn"), testGame("[#33]", BACK_RANK, "1. Ra8# *"));
+  RunResult run = runInDirectory(dir, "timeout 180 '" VARNHOLT_ENGINE_PATH "' -t suite.pgn < /dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find(" knps\nGame 1 not solved: its mate search reached the time limit of 60000 ms.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\nTestsuite 'suite.pgn': 0/1 solved, "), std::string::npos);
+  EXPECT_NE(run.output.find("\nNot solved: \n"), std::string::npos) << "mate problems are not listed";
+}
+
 TEST(TestSuite, EvaluateOnlySearchesMateProblemsAlone) {
   ScratchDir dir(false);
   std::string suite =

@@ -109,9 +109,13 @@ TEST_F(SearchThreads, SearchThatEndsOnItsOwnIsJoinedBeforeTheNextStart) {
 }
 
 TEST_F(SearchThreads, OneThreadRaisesNoOtherStopRequest) {
+  // A search on every slot first: its end raises the helpers' stop requests, and the next
+  // search, on one thread, must leave none of them raised.
   auto fixture = makeJob(MATE_IN_ONE, JOB_SEARCH);
+  setThreadCount(MAX_THREADS);
+  startSearchThreads(fixture->job);
+  waitForSearchThreads();
   setThreadCount(1);
-  for (int i = 1; i < MAX_THREADS; ++i) storeRelaxed(threadSlots[i].stopRequest, uint8_t{0});
   startSearchThreads(fixture->job);
   waitForSearchThreads();
   for (int i = 1; i < MAX_THREADS; ++i) EXPECT_EQ(threadSlots[i].stopRequest, 0) << i;
@@ -137,6 +141,25 @@ TEST_F(SearchThreads, MateJobsFillOneListWhateverTheThreadCount) {
     for (int i = 0; i < single->job.mateList.listCount; ++i)
       EXPECT_EQ(fixture->job.mateList.moveList[i], single->job.mateList.moveList[i]);
     EXPECT_EQ(fixture->job.nodeTotal, single->job.nodeTotal);
+  }
+}
+
+TEST_F(SearchThreads, OnlyATestSuitesMateSearchEndsAtItsTimeLimit) {
+  // The mate in one asked as a mate in six: the whole search takes far longer than 1 ms.
+  for (int type : {JOB_MATE_SEARCH, JOB_TEST_MATE_SEARCH}) {
+    SCOPED_TRACE(type);
+    auto fixture = makeJob(MATE_IN_ONE, type);
+    fixture->context.limitMs = 1;
+    fixture->job.mateDepth = 6;
+    startSearchThreads(fixture->job);
+    waitForSearchThreads();
+    const SearchContext& searched = getMainSearchContext();
+    bool timed = type == JOB_TEST_MATE_SEARCH;
+    EXPECT_EQ(searched.timeUp, timed ? 1 : 0);
+    if (timed)
+      EXPECT_LT(searched.iteration, 11);
+    else
+      EXPECT_EQ(searched.iteration, 11);
   }
 }
 

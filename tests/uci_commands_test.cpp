@@ -2,12 +2,17 @@
 // "position" builds) and the texts of the search reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/move.h"
+#include "board/position.h"
 #include "protocol/parameters.h"
 #include "protocol/uci.h"
 #include "protocol/ucitext.h"
@@ -29,6 +34,48 @@ std::string currentFen() {
   char fen[board::FEN_MAX_LENGTH + 1];
   board::writeFen(context->position, fen);
   return fen;
+}
+
+// The announced default of every spin option in the "uci" answer, by option name.
+std::map<std::string, int> announcedSpinDefaults() {
+  ::testing::internal::CaptureStdout();
+  sendUciIdentification();
+  std::istringstream answer(::testing::internal::GetCapturedStdout());
+  const std::string option = "option name ", spin = " type spin default ";
+  std::map<std::string, int> defaults;
+  for (std::string line; std::getline(answer, line);) {
+    const size_t at = line.find(spin);
+    if (line.rfind(option, 0) == 0 && at != std::string::npos)
+      defaults[line.substr(option.size(), at - option.size())] = std::stoi(line.substr(at + spin.size()));
+  }
+  return defaults;
+}
+
+std::vector<int32_t> fieldsOf(const EvaluationParameters& parameters) {
+  const int32_t* first = &parameters.queenOpening;
+  return std::vector<int32_t>(first, first + sizeof parameters / sizeof *first);
+}
+
+TEST(UciCommands, TheEngineStartsWithTheDefaultsItAnnounces) {
+  // Each "Value" option and "Threat Limit" set to its announced default, over a cleared
+  // record, gives back the record the engine starts with: a default announced wrong, or
+  // two options on one field, leaves a field apart.
+  const std::map<std::string, int> announced = announcedSpinDefaults();
+  evaluationParameters = EvaluationParameters{};
+  for (const auto& [name, value] : announced)
+    if (name.starts_with("Value ") || name == "Threat Limit")
+      handle("setoption name " + name + " value " + std::to_string(value));
+  EXPECT_EQ(fieldsOf(evaluationParameters), fieldsOf(DEFAULT_EVALUATION_PARAMETERS));
+  evaluationParameters = DEFAULT_EVALUATION_PARAMETERS;
+
+  // The exchange values took the larger half of each announced pair.
+  for (const auto& [piece, name] : {std::pair{WHITE_QUEEN, "Queen"}, std::pair{BLACK_ROOK, "Rook"},
+                                    std::pair{WHITE_BISHOP, "Bishop"}, std::pair{BLACK_KNIGHT, "Knight"},
+                                    std::pair{WHITE_PAWN, "Pawn"}}) {
+    const std::string value = std::string("Value ") + name;
+    EXPECT_EQ(board::pieceValue[piece], std::max(announced.at(value + " Opening"), announced.at(value + " Endgame")))
+        << name;
+  }
 }
 
 TEST(UciCommands, OptionSettersClampTheirValues) {

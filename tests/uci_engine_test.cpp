@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +68,14 @@ void expectLegalBestMove(const std::string& line, const std::string& fen, std::v
     EXPECT_TRUE(setUpGame(*game, fen, moves)) << "ponder move not legal: " << line;
   }
   games::clearGame(*game);
+}
+
+// The number after the word in an "info" line, when the line has the word.
+std::optional<double> infoValue(const std::string& line, const std::string& word) {
+  std::vector<std::string> words = splitWords(line);
+  for (size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == word) return std::stod(words[i + 1]);
+  return std::nullopt;
 }
 
 bool isMoveText(const std::string& word) {
@@ -278,6 +288,57 @@ TEST_F(UciSearchThreads, MateSearchFindsTheMateInTwo) {
   auto answer = e.waitFor(isBestMoveLine);
   ASSERT_TRUE(answer);
   EXPECT_EQ(splitWords(*answer)[1], "a1a6") << *answer;
+  quitAndExpectStatusZero();
+}
+
+// Each timed "info" line against the window in which the reader saw it sent: the engine
+// reads the clock as it sends the line, so the time is never more than a few ms below
+// the reader's lower bound, nor above its upper bound. Bounds, not speeds: a loaded
+// machine only widens them.
+TEST_F(UciSearchThreads, InfoLinesReportTheTimeWhenTheyAreSent) {
+  const struct {
+    const char* position;
+    const char* go;
+    bool statistics;
+  } searches[] = {
+      {"position startpos", "go movetime 2000", true},
+      // A mate search reads no clock of its own, so only the lines can.
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 6", false},
+  };
+  constexpr double SLACK_MS = 5;
+  auto toMs = [](testing::Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); };
+  EngineProcess& e = start();
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search.go);
+    e.send(search.position);
+    ASSERT_TRUE(e.isReady());
+    const size_t first = e.lines().size();
+    const testing::Clock::time_point sentGo = testing::Clock::now();
+    e.send(search.go);
+    ASSERT_TRUE(e.waitFor(isBestMoveLine));
+
+    std::optional<testing::Clock::time_point> latestStart;  // the search started no later
+    int timedLines = 0;
+    std::string statistics;
+    for (size_t i = first; i < e.lines().size(); ++i) {
+      const std::string& line = e.lines()[i];
+      std::optional<double> time = infoValue(line, "time");
+      if (!time) continue;
+      ++timedLines;
+      const testing::LineTiming& seen = e.lineTimings()[i];
+      if (!latestStart)
+        latestStart = seen.receivedBy - std::chrono::duration_cast<testing::Clock::duration>(
+                                            std::chrono::duration<double, std::milli>(*time));
+      EXPECT_GE(*time, toMs(seen.notBefore - *latestStart) - SLACK_MS) << line;
+      EXPECT_LE(*time, toMs(seen.receivedBy - sentGo) + 2) << line;  // whole ms at both ends
+      if (line.rfind("info time ", 0) == 0) statistics = line;
+    }
+    EXPECT_GE(timedLines, 3);
+    if (!search.statistics) continue;
+    ASSERT_FALSE(statistics.empty());
+    double nodes = *infoValue(statistics, "nodes"), time = *infoValue(statistics, "time");
+    EXPECT_NEAR(*infoValue(statistics, "nps"), nodes * 1000 / time, nodes * 100 / time) << statistics;
+  }
   quitAndExpectStatusZero();
 }
 

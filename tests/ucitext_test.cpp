@@ -106,7 +106,7 @@ TEST(UciText, SetOptionLinesAreSplitInsideTheLine) {
     EXPECT_STREQ(value, c.value) << c.line;
   }
 
-  // Parts that do not fit their buffers are refused, not cut.
+  // Names and values that do not fit their buffers are refused, not cut.
   char name[UCI_TOKEN_SIZE];
   char value[UCI_TOKEN_SIZE];
   std::string longName = "setoption name " + std::string(300, 'x') + " value 1";
