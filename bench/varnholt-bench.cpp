@@ -67,6 +67,7 @@ int benchIterations = DEFAULT_ITERATIONS;
 
 PawnHashEntry pawnCache[PAWN_CACHE_SIZE];
 ShelterHashEntry shelterCache[SHELTER_CACHE_SIZE];
+EvalHashEntry evalCache[EVAL_CACHE_SIZE];
 uint16_t historyTable[HISTORY_TABLE_SIZE];
 SearchContext benchContext;
 
@@ -84,6 +85,7 @@ void prepareContext(const char* fen) {
   benchContext.hashTable = &search::sharedHashTable;
   benchContext.pawnCache = pawnCache;
   benchContext.shelterCache = shelterCache;
+  benchContext.evalCache = evalCache;
   benchContext.historyTable = historyTable;
   benchContext.eventCallback = stopAfterLastIteration;
   benchContext.targetMs = 0;
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
   // As the thread slots' caches are.
   board::adviseLargePages(pawnCache, sizeof pawnCache);
   board::adviseLargePages(shelterCache, sizeof shelterCache);
+  board::adviseLargePages(evalCache, sizeof evalCache);
   varnholt::protocol::initAllModules();
 
   uint64_t totalNodes = 0;

@@ -23,6 +23,19 @@ void addLineAttackers(const Position& position, Square square, bool diagonal, Bi
   }
 }
 
+// The man a capture from `from` onto square uncovers behind it, added to its colour's
+// attackers when it slides along that line. Men only ever leave the board in an
+// exchange, so the line from square to `from` is clear and the first man beyond `from`
+// is the only one that can newly reach square.
+void addUncoveredAttacker(const Position& position, Square square, Square from, Bitboard attackers[2]) {
+  const Bitboard beyond = squaresBehind[from][square] & position.allPieces;
+  if (beyond == 0) return;
+  const Square next = from > square ? lowestSquare(beyond) : highestSquare(beyond);
+  const PieceCode man = position.board[next];
+  const PieceCode slider = fileDistance[square][from] == rankDistance[square][from] ? BISHOP : ROOK;
+  if (kindOf(man) == QUEEN || kindOf(man) == slider) attackers[colorOf(man)] |= setMask[next];
+}
+
 // The least valuable attacker of the colour, knights before bishops; its highest square.
 Square cheapestAttacker(const Position& position, Bitboard attackers, Color color) {
   const PieceCode order[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
@@ -45,7 +58,7 @@ int playExchangeCapture(Position& position, Move move, Bitboard attackers[2], Pi
   position.board[to] = mover;
   position.allPieces &= clearMask[from];
   attackers[side] &= clearMask[from];
-  addLineAttackers(position, to, fileDistance[to][from] == rankDistance[to][from], attackers);
+  addUncoveredAttacker(position, to, from, attackers);
 
   if (to == position.enPassantSquare && kindOf(mover) == PAWN) {
     const Square victimSquare = from - fileOf(from) + fileOf(to);
@@ -156,7 +169,7 @@ int isQuietMove(Move move, const Position& position) {
   return 1;
 }
 
-int getStaticExchangeValue(Position& position, Move move) {
+VARNHOLT_POPCOUNT_CLONES int getStaticExchangeValue(Position& position, Move move) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode mover = position.board[from];
   const Color side = colorOf(mover), other = otherColor(side);

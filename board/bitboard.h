@@ -118,11 +118,13 @@ inline int countBits(Bitboard set) {
 }
 
 // The hottest counting functions also get a body for processors with a population-count
-// instruction, chosen once when the program loads; other processors run the portable one.
+// instruction, and one for those that also have the bit-manipulation and AVX2 sets of the
+// x86-64-v3 level (shorter masking and scanning), chosen once when the program loads;
+// other processors run the portable one.
 // Not under ThreadSanitizer, whose runtime is not ready when the loader makes that choice.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && \
     !defined(__SANITIZE_THREAD__)
-#define VARNHOLT_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
+#define VARNHOLT_POPCOUNT_CLONES __attribute__((target_clones("arch=x86-64-v3", "popcnt", "default"), flatten))
 #else
 #define VARNHOLT_POPCOUNT_CLONES
 #endif

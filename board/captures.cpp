@@ -82,9 +82,9 @@ void generate(MovePicker& picker) {
 
 }  // namespace
 
-void generateCapturesAndAttacks(MovePicker& picker) { generate<true>(picker); }
+VARNHOLT_POPCOUNT_CLONES void generateCapturesAndAttacks(MovePicker& picker) { generate<true>(picker); }
 
-void generateCaptures(MovePicker& picker) { generate<false>(picker); }
+VARNHOLT_POPCOUNT_CLONES void generateCaptures(MovePicker& picker) { generate<false>(picker); }
 
 void addCaptures(MovePicker& picker, const Position& position, Square origin, Bitboard targets) {
   const int moverRank = captureRank[position.board[origin]];

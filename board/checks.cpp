@@ -24,7 +24,7 @@ Square discoveringSlider(const Position& position, Square square, Square enemyKi
 
 }  // namespace
 
-void generateChecks(MovePicker& picker, int withCaptures) {
+VARNHOLT_POPCOUNT_CLONES void generateChecks(MovePicker& picker, int withCaptures) {
   const Position& position = *picker.position;
   const Color side = position.activeColor;
   const Bitboard occupancy = position.allPieces;

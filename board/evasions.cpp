@@ -39,7 +39,7 @@ Bitboard piecesReachingSquare(const Position& position, Square square, Color col
   return men;
 }
 
-void generateEvasions(MovePicker& picker) {
+VARNHOLT_POPCOUNT_CLONES void generateEvasions(MovePicker& picker) {
   Position& position = *picker.position;
   picker.cursor = picker.deferredCount = picker.listCount = 0;
   const Color side = position.activeColor, enemy = otherColor(side);

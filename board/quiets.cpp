@@ -17,7 +17,7 @@ int getHistoryOrderValue(const Position& position, const MovePicker& picker, Mov
   return picker.historyTable[getHistoryIndex(move, position)] - HISTORY_KEY_OFFSET;
 }
 
-void generateQuietMoves(MovePicker& picker) {
+VARNHOLT_POPCOUNT_CLONES void generateQuietMoves(MovePicker& picker) {
   const Position& position = *picker.position;
   const Color side = position.activeColor;
   const Bitboard empty = ~position.allPieces;

@@ -213,10 +213,14 @@ void solveSlice(int whitePawn, int blackPawn) {
     addPawnExits<BLACK>(black, wk, blackPawn, whitePawn, blackPawnAttacks, ~whitePawnAttacks);
   }
 
-  // The king moves inside the slice, until nothing changes.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int wk = 0; wk < 64; ++wk) {
+  // The king moves inside the slice, until nothing changes. Results only grow, so the
+  // order of the updates does not matter: a White king square is taken up again only when
+  // a Black result it reads (its king's steps) has changed, a Black one only when the
+  // White result of its own square has.
+  Bitboard whiteToRedo = ALL, blackToRedo = ALL;
+  while (whiteToRedo | blackToRedo) {
+    for (Bitboard squares = whiteToRedo; squares;) {
+      const int wk = board::popLowestSquare(&squares);
       if (!legalWhite[wk]) continue;
       Bitboard wins = whiteExits[wk].someWins, losses = whiteExits[wk].allLose;
       for (Bitboard targets = whiteKingSteps[wk]; targets;) {
@@ -226,21 +230,26 @@ void solveSlice(int whitePawn, int blackPawn) {
       }
       wins &= legalWhite[wk];
       losses &= legalWhite[wk] & ~wins & (whiteExits[wk].hasMove | (whiteInCheck[wk] ? ALL : 0));
-      changed |= wins != result.toMoveWins[WHITE][wk] || losses != result.toMoveLoses[WHITE][wk];
+      if (wins != result.toMoveWins[WHITE][wk] || losses != result.toMoveLoses[WHITE][wk])
+        blackToRedo |= setMask[wk];
       result.toMoveWins[WHITE][wk] = wins;
       result.toMoveLoses[WHITE][wk] = losses;
     }
-    for (int wk = 0; wk < 64; ++wk) {
+    whiteToRedo = 0;
+    for (Bitboard squares = blackToRedo; squares;) {
+      const int wk = board::popLowestSquare(&squares);
       if (!legalBlack[wk]) continue;
       const Bitboard targets = blackTargets[wk];
       Bitboard wins = blackExits[wk].someWins | someStepInto(targets & result.toMoveLoses[WHITE][wk]);
       Bitboard losses = blackExits[wk].allLose & everyStepInto(~targets | result.toMoveWins[WHITE][wk]);
       wins &= legalBlack[wk];
       losses &= legalBlack[wk] & ~wins & (blackExits[wk].hasMove | whitePawnAttacks);
-      changed |= wins != result.toMoveWins[BLACK][wk] || losses != result.toMoveLoses[BLACK][wk];
+      if (wins != result.toMoveWins[BLACK][wk] || losses != result.toMoveLoses[BLACK][wk])
+        whiteToRedo |= getKingAttacks(wk);
       result.toMoveWins[BLACK][wk] = wins;
       result.toMoveLoses[BLACK][wk] = losses;
     }
+    blackToRedo = 0;
   }
 }
 

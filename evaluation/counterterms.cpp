@@ -25,11 +25,11 @@ int menInEnemyHalfTerm(const Position& position, const EvalInfo& info) {
 
 }  // namespace
 
-void evaluateBlockedPawns(const Position& position, EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES void evaluateBlockedPawns(const Position& position, EvalInfo& info) {
   info.score -= BLOCKED_PAWN_PENALTY * (blockedPawnCount<WHITE>(position) - blockedPawnCount<BLACK>(position));
 }
 
-void evaluateMenInEnemyHalf(const Position& position, EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES void evaluateMenInEnemyHalf(const Position& position, EvalInfo& info) {
   info.score += menInEnemyHalfTerm<WHITE>(position, info) - menInEnemyHalfTerm<BLACK>(position, info);
 }
 

@@ -222,6 +222,27 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
   return position.activeColor == BLACK ? -value : value;
 }
 
+int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
+                         ShelterHashEntry* shelterCache, int32_t& threatMargin) {
+  const uint64_t key = evalCacheKey(position);
+  EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
+  if (key != 0 && entry.key == key) {
+    threatMargin = entry.threatMargin;
+    return entry.value;
+  }
+  EvalInfo info;
+  const int value = evaluatePosition(position, info, pawnCache, shelterCache);
+  threatMargin = info.threatMargin[position.activeColor];
+  entry.key = key;
+  entry.value = value;
+  entry.threatMargin = threatMargin;
+  return value;
+}
+
+void clearEvalCache(EvalHashEntry* table) {
+  for (int slot = 0; slot < EVAL_CACHE_SIZE; ++slot) table[slot].key = 0;
+}
+
 int initEvaluationModule() {
   buildEvaluationMasks();
   buildEvaluationSquareTables();

@@ -1,9 +1,11 @@
 // The static evaluation: the score of a Position in centipawns from the side to move's
 // view, and initEvaluationModule, which builds every evaluation table once at start-up.
 // The caches passed in belong to the calling thread; everything else is read-only.
+// clearEvalCache empties a thread's cache of whole evaluations at a new game.
 //
 // Where each term lives:
-//   evaluation.cpp     the driver and its blend and scale; the material terms (bishop
+//   evaluation.cpp     the driver, its blend and scale and its cache of whole evaluations;
+//                      the material terms (bishop
 //                      pair, knights and rooks by pawns, rook and major pairs, minor
 //                      majority), tempo, and the back-rank king penalty
 //   psqt.cpp           material plus square of every man, summed by the Position
@@ -21,9 +23,12 @@
 //   evaltables.cpp     the square tables and masks the terms read
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 #include "board/types.h"
 #include "evaluation/records.h"
+#include "protocol/parameters.h"
 
 namespace varnholt::evaluation {
 
@@ -37,6 +42,25 @@ int initEvaluationModule();
 // entry and up to two shelter entries; both caches must be present.
 int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
                      ShelterHashEntry* shelterCache);
+// evaluatePosition's value through the thread's cache of whole evaluations, with the
+// side to move's threat margin in threatMargin: all the searches read of an evaluation.
+int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
+                         ShelterHashEntry* shelterCache, int32_t& threatMargin);
+// Empties all EVAL_CACHE_SIZE entries.
+void clearEvalCache(EvalHashEntry* table);
+
+// The key of a whole evaluation. The bishop-pair values are options that may change
+// between two evaluations, so it covers them too.
+inline uint64_t evalCacheKey(const Position& position) {
+  const EvaluationParameters& parameters = protocol::evaluationParameters;
+  const uint64_t pair = static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairOpening)) << 16 ^
+                        static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairEndgame));
+  return position.hashValue ^ pair * 0x9E3779B97F4A7C15ull;
+}
+// Asks for the position's slot well before its look-up, which would otherwise wait for memory.
+inline void prefetchEvalEntry(const Position& position, const EvalHashEntry* evalCache) {
+  __builtin_prefetch(&evalCache[evalCacheKey(position) & (EVAL_CACHE_SIZE - 1)]);
+}
 
 // The first steps of evaluatePosition, for callers that run one term alone: the pawn
 // stage (info.pawnEntry and info.score from the cache or computed and stored), and the

@@ -180,14 +180,14 @@ int isKingTrappedOnBackRank(const Position& position, const EvalInfo& info) {
   return (exits & ~stuckPawns & ~info.allAttacks[Them]) == 0;
 }
 
-int getMinorPieceCountSquared(const Position& position) {
+VARNHOLT_POPCOUNT_CLONES int getMinorPieceCountSquared(const Position& position) {
   const Bitboard* men = position.piecesOfType;
   const int minors = countBits(men[WHITE_KNIGHT] | men[WHITE_BISHOP] | men[BLACK_KNIGHT] | men[BLACK_BISHOP]);
   return minors * minors;
 }
 
 template <Color Us>
-int evaluateSpace(const Position& position, const EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES int evaluateSpace(const Position& position, const EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
   const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
   const Bitboard safe = spaceZone[Us] & ~ownPawns & ~info.pawnEntry.pawnAttacks[Them] &

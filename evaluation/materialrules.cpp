@@ -224,15 +224,15 @@ int computeReducedChances(int x, int y) { return reducedChances(x, y, DirectTrad
 void initMaterialInfo() {
   buildTradedPairs();
   const TabledTrades trades;
-  for (int white = 0; white < MATERIAL_CLASS_COUNT; ++white)
-    for (int black = 0; black < MATERIAL_CLASS_COUNT; ++black) {
-      MaterialInfo& record = materialInfo[white + MATERIAL_CLASS_COUNT * black];
-      const Judgement whiteSide = judgeMaterial(white, black, trades);
-      const Judgement blackSide = judgeMaterial(black, white, trades);
-      record.winningChance[WHITE] = static_cast<uint8_t>(whiteSide.winningChance);
-      record.winningChance[BLACK] = static_cast<uint8_t>(blackSide.winningChance);
-      record.scaleRule[WHITE] = whiteSide.scaleRule;
-      record.scaleRule[BLACK] = blackSide.scaleRule;
+  // One judgement of x against y serves both records where x meets y: White's side of
+  // (x, y) and Black's side of (y, x).
+  for (int x = 0; x < MATERIAL_CLASS_COUNT; ++x)
+    for (int y = 0; y < MATERIAL_CLASS_COUNT; ++y) {
+      const Judgement judgement = judgeMaterial(x, y, trades);
+      MaterialInfo& asWhite = materialInfo[x + MATERIAL_CLASS_COUNT * y];
+      MaterialInfo& asBlack = materialInfo[y + MATERIAL_CLASS_COUNT * x];
+      asWhite.winningChance[WHITE] = asBlack.winningChance[BLACK] = static_cast<uint8_t>(judgement.winningChance);
+      asWhite.scaleRule[WHITE] = asBlack.scaleRule[BLACK] = judgement.scaleRule;
     }
 }
 

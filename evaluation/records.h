@@ -1,7 +1,8 @@
 // The records every evaluation term shares: the per-thread cache entries (pawn
-// structure, king shelter) and EvalInfo, the work record of one evaluatePosition call
-// on the caller's stack. The caches belong to the thread slots; evaluatePosition fills
-// them, clearPawnCache and clearShelterCache empty them at a new game.
+// structure, king shelter, whole evaluations) and EvalInfo, the work record of one
+// evaluatePosition call on the caller's stack. The caches belong to the thread slots;
+// evaluatePosition and evaluateThroughCache fill them, clearPawnCache,
+// clearShelterCache and clearEvalCache empty them at a new game.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ namespace varnholt {
 
 constexpr int PAWN_CACHE_SIZE = 65536;         // slot = pawnHashValue & 0xFFFF
 constexpr int SHELTER_CACHE_SIZE = 1 << 19;    // slot = shelter key & 0x7FFFF
+constexpr int EVAL_CACHE_SIZE = 1 << 16;       // slot = evaluation key & 0xFFFF
 
 // What the pawn stage keeps of one pawn structure: the sets, flags and weights the later
 // stages read, and the pawn-structure score. Copied whole to and from the cache.
@@ -36,6 +38,13 @@ struct PawnHashEntry {
 struct ShelterHashEntry {
   uint64_t key;
   int32_t value;
+};
+
+// What the searches read of one whole evaluation; key 0 marks an empty slot.
+struct EvalHashEntry {
+  uint64_t key;
+  int32_t value;
+  int32_t threatMargin;  // the side to move's
 };
 
 // One evaluation's work sets; fields indexed [2] by colour. Only pawnEntry survives a

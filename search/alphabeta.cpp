@@ -109,6 +109,7 @@ bool nullMoveDecides(SearchContext& context, int alpha, int beta, int ply, int d
   if (depth >= NULL_MOVE_SCALED_DEPTH) nullDepth -= 2 * (depth / 8);
   makeMoveBySide(context, NULL_MOVE);
   prefetchHashWindow(*context.hashTable, position.hashValue);
+  evaluation::prefetchEvalEntry(position, context.evalCache);
   context.plyRecords[ply].givesCheck = 0;
   int value = -searchAlphaBeta(context, -beta, -beta + 1, ply + 1, nullDepth, false, false, &childPv, NO_MOVE);
   unmakeMove(context);
@@ -300,6 +301,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
     if (!makeMoveIfLegal(context, move)) continue;
     prefetchHashWindow(*context.hashTable, position.hashValue);
+    evaluation::prefetchEvalEntry(position, context.evalCache);
     bool givesCheck = isSideToMoveInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 

@@ -17,6 +17,7 @@ namespace varnholt {
 
 struct PawnHashEntry;
 struct ShelterHashEntry;
+struct EvalHashEntry;
 struct SearchContext;
 
 constexpr int EVENT_SEARCH_FINISHED = 1;
@@ -76,6 +77,7 @@ struct alignas(64) SearchContext {
   HashTable* hashTable;
   PawnHashEntry* pawnCache;
   ShelterHashEntry* shelterCache;
+  EvalHashEntry* evalCache;
   uint64_t keyHistory[KEY_HISTORY_SIZE];
   alignas(8) uint64_t nodeCount;
   uint16_t* historyTable;

@@ -6,8 +6,9 @@ namespace varnholt::search {
 int getCachedStaticEval(SearchContext& context, int ply) {
   PlyRecord& record = context.plyRecords[ply];
   if (!record.evalValid) {
-    EvalInfo evalInfo;
-    record.evalValue = evaluation::evaluatePosition(context.position, evalInfo, context.pawnCache, context.shelterCache);
+    int32_t threatMargin;
+    record.evalValue = evaluation::evaluateThroughCache(context.position, context.evalCache, context.pawnCache,
+                                                        context.shelterCache, threatMargin);
     record.evalValid = 1;
   }
   return record.evalValue;

@@ -36,9 +36,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
   pvOut->length = 0;
   PvLine childPv;
   childPv.length = 0;
-  EvalInfo evalInfo;
-  evalInfo.threatMargin[WHITE] = 0;
-  evalInfo.threatMargin[BLACK] = 0;
+  int32_t threatMargin = 0;
   const bool inCheck = context.plyRecords[ply - 1].givesCheck != 0;
   record.evalValid = 0;
 
@@ -49,7 +47,8 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
   int standPat = NO_VALUE;
   int bestValue = NO_VALUE;
   if (!inCheck) {
-    standPat = evaluation::evaluatePosition(position, evalInfo, context.pawnCache, context.shelterCache);
+    standPat = evaluation::evaluateThroughCache(position, context.evalCache, context.pawnCache, context.shelterCache,
+                                                threatMargin);
     record.evalValue = standPat;
     record.evalValid = 1;
     if (standPat > alpha) {
@@ -66,10 +65,9 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
   initQuiescenceMovePicker(picker, position, record.killers, context.historyTable, quiescenceDepth, inCheck ? 1 : 0);
   saveUndoRecord(context);
 
-  const Color side = position.activeColor;
   const int childDepth = inCheck ? quiescenceDepth : quiescenceDepth - 2;
   const bool deltaPruning = !pvNode && !inCheck;
-  const int deltaBase = standPat + evalInfo.threatMargin[side] + DELTA_MARGIN;
+  const int deltaBase = standPat + threatMargin + DELTA_MARGIN;
   for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
     if (deltaPruning) {
       Square to = getMoveTo(move);
@@ -86,6 +84,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
     }
 
     if (!makeMoveIfLegal(context, move)) continue;
+    evaluation::prefetchEvalEntry(position, context.evalCache);
     record.givesCheck = isSideToMoveInCheck(position);
     int value = -quiescenceSearch(context, -beta, -alpha, ply + 1, childDepth, pvNode, &childPv);
     unmakeMove(context);

@@ -130,6 +130,7 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     resetHashTable(*context.hashTable);
     evaluation::clearPawnCache(context.pawnCache);
     evaluation::clearShelterCache(context.shelterCache);
+    evaluation::clearEvalCache(context.evalCache);
     storeRelaxed(newGameFlag, uint8_t{0});
   }
   clearHistoryTable(context);
@@ -162,9 +163,9 @@ uint32_t runIterativeDeepening(SearchContext& context, const MoveList* solutionL
     context.selDepth = iteration;
     for (int k = 0; k < rootList.listCount; ++k) setMoveScore(&rootList.moveList[k], -MATE_VALUE - 1 - k);
 
-    EvalInfo evalInfo;
-    context.plyRecords[0].evalValue =
-        evaluation::evaluatePosition(context.position, evalInfo, context.pawnCache, context.shelterCache);
+    int32_t threatMargin;
+    context.plyRecords[0].evalValue = evaluation::evaluateThroughCache(
+        context.position, context.evalCache, context.pawnCache, context.shelterCache, threatMargin);
     context.plyRecords[0].evalValid = 1;
 
     int best = NO_VALUE;

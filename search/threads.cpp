@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "board/largepages.h"
+#include "evaluation/evaluation.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "evaluation/records.h"
@@ -17,10 +18,12 @@
 namespace varnholt::search {
 
 // Search threads may still run while the process ends after "quit": the slots must
-// have no destructor that could pull state from under them.
+// have no destructor that could pull state from under them. The slots and caches are
+// zero-filled at compile time (constinit): a constructor run at start-up would write,
+// and so fault in, all their pages.
 static_assert(std::is_trivially_destructible_v<SearchContext>);
 
-SearchContext threadSlots[MAX_THREADS];
+constinit SearchContext threadSlots[MAX_THREADS];
 int32_t threadCount = 1;
 SearchJob* currentJob = nullptr;
 
@@ -30,8 +33,9 @@ constexpr int SHARED_TABLE_SIZE_LOG2 = 18;
 
 // Per-slot working memory, static so that a start allocates nothing; line-aligned so
 // that neighbouring slots share no cache line.
-alignas(64) PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
+alignas(64) constinit PawnHashEntry pawnCaches[MAX_THREADS][PAWN_CACHE_SIZE];
 alignas(64) ShelterHashEntry shelterCaches[MAX_THREADS][SHELTER_CACHE_SIZE];
+alignas(64) EvalHashEntry evalCaches[MAX_THREADS][EVAL_CACHE_SIZE];
 alignas(64) uint16_t historyTables[MAX_THREADS][HISTORY_TABLE_SIZE];
 
 // Touched only by the thread that starts and joins the searches.
@@ -65,6 +69,7 @@ void prepareSlot(int i, const SearchJob& job) {
   slot.state = STATE_STOP;
   slot.pawnCache = pawnCaches[i];
   slot.shelterCache = shelterCaches[i];
+  slot.evalCache = evalCaches[i];
   slot.historyTable = historyTables[i];
   slot.threadNumber = i;
   slot.stopRequest = 0;
@@ -77,6 +82,7 @@ void prepareSlot(int i, const SearchJob& job) {
 void initCoordinationModule() {
   board::adviseLargePages(pawnCaches, sizeof pawnCaches);
   board::adviseLargePages(shelterCaches, sizeof shelterCaches);
+  board::adviseLargePages(evalCaches, sizeof evalCaches);
   prepareHashTable(sharedHashTable, SHARED_TABLE_SIZE_LOG2);
   for (SearchContext& slot : threadSlots) storeRelaxed(slot.state, STATE_FINISHED);
 }
@@ -159,6 +165,7 @@ void clearForNewGame() {
   for (int i = 0; i < slotsSearchedSinceClear; ++i) {
     evaluation::clearPawnCache(pawnCaches[i]);
     evaluation::clearShelterCache(shelterCaches[i]);
+    evaluation::clearEvalCache(evalCaches[i]);
   }
   slotsSearchedSinceClear = 0;
 }

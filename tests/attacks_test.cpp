@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/makemove.h"
@@ -43,6 +45,66 @@ Bitboard attackersFromEachMan(const Position& position, Square square, Color col
     if (reach & setMask[square]) found |= setMask[from];
   }
   return found;
+}
+
+// A plain exchange on a copy of the board, every attacker found afresh by scanning the
+// men over the occupancy left: the cheapest replies (knights before bishops, the
+// highest square among equals), and a side that would lose by going on stops.
+struct PlainExchange {
+  int32_t board[64];
+  Bitboard occupancy;
+
+  Square cheapest(Square to, Color color) const {
+    for (PieceCode kind : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING})
+      for (Square from = 63; from >= 0; --from) {
+        if (from == to || !(occupancy & setMask[from]) || board[from] != (kind | color)) continue;
+        Position scan;
+        clearPosition(scan);
+        scan.board[from] = board[from];
+        if (attackersFromEachMan(scan, to, color, occupancy) & setMask[from]) return from;
+      }
+    return NO_SQUARE;
+  }
+  // The gain of the capture, the men moved.
+  int take(Square from, Square to, int promotion) {
+    const Color color = colorOf(board[from]);
+    int gain = pieceValue[board[to]];
+    board[to] = promotion != 0 ? promotion | color : board[from];
+    if (promotion != 0) gain += pieceValue[promotion | color] - pieceValue[PAWN | color];
+    board[from] = NO_PIECE;
+    occupancy &= clearMask[from];
+    return gain;
+  }
+  int promotionOnto(Square from, Square to) const {
+    return kindOf(board[from]) == PAWN && (rankOf(to) == 0 || rankOf(to) == 7) ? QUEEN : 0;
+  }
+  // What the reply from `from` wins for its side, going on while it pays.
+  int reply(Square from, Square to) {
+    if (kindOf(board[to]) == KING) return MATE_VALUE;
+    const Color color = colorOf(board[from]);
+    const int gain = take(from, to, promotionOnto(from, to));
+    const Square next = cheapest(to, otherColor(color));
+    return next == NO_SQUARE ? gain : std::max(0, gain - reply(next, to));
+  }
+};
+
+int plainExchangeValue(const Position& position, Move move) {
+  PlainExchange exchange;
+  for (Square square = 0; square < 64; ++square) exchange.board[square] = position.board[square];
+  exchange.occupancy = position.allPieces;
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const Color color = colorOf(position.board[from]);
+  if (kindOf(position.board[to]) == KING) return MATE_VALUE;
+  int value = 0;
+  if (kindOf(position.board[from]) == PAWN && to == position.enPassantSquare) {
+    const Square victim = makeSquare(fileOf(to), rankOf(from));
+    value += pieceValue[exchange.board[victim]];
+    exchange.board[victim] = NO_PIECE;
+    exchange.occupancy &= clearMask[victim];
+  }
+  value += exchange.take(from, to, getMovePromotion(move));
+  const Square next = exchange.cheapest(to, otherColor(color));
+  return next == NO_SQUARE ? value : std::max(-MATE_VALUE, value - exchange.reply(next, to));
 }
 
 }  // namespace
@@ -175,6 +237,47 @@ TEST(Attacks, AttackersChecksAndPins) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(getPinnedPieces(readPosition(c.fen), c.color), c.pinned) << c.fen;
+}
+
+// Every capture of the perft positions and of the positions one move on, against the
+// plain exchange: the engine keeps its attacker sets up to date as men leave the board.
+TEST(StaticExchange, EveryCaptureMatchesAPlainExchange) {
+  int compared = 0;
+  auto compareCaptures = [&](const Position& start) {
+    for (Square from = 0; from < 64; ++from) {
+      const PieceCode piece = start.board[from];
+      if (piece == NO_PIECE || colorOf(piece) != start.activeColor) continue;
+      for (Square to = 0; to < 64; ++to) {
+        const bool enPassant = kindOf(piece) == PAWN && to == start.enPassantSquare;
+        if (start.board[to] == NO_PIECE && !enPassant) continue;
+        const bool promotes = kindOf(piece) == PAWN && (rankOf(to) == 0 || rankOf(to) == 7);
+        const Move move = packMove(from, to, promotes ? QUEEN : 0);
+        if (!isPseudoLegalMove(start, move)) continue;
+        Position position = start;
+        ASSERT_EQ(getStaticExchangeValue(position, move), plainExchangeValue(start, move))
+            << fenOf(start) << " " << from << "-" << to;
+        ++compared;
+      }
+    }
+  };
+  for (const EpdPosition& entry : loadPerftPositions()) {
+    const Position position = readPosition(entry.fen);
+    compareCaptures(position);
+    for (Square from = 0; from < 64; ++from)
+      for (Square to = 0; to < 64; ++to) {
+        const Move move = packMove(from, to, 0);
+        if (!isLegalMove(position, move)) continue;
+        Position after = position;
+        PlyRecord undo;
+        saveUndoRecord(after, undo);
+        if (after.activeColor == WHITE)
+          detail::makeColorMove<WHITE>(after, undo, move);
+        else
+          detail::makeColorMove<BLACK>(after, undo, move);
+        compareCaptures(after);
+      }
+  }
+  EXPECT_GT(compared, 3000);
 }
 
 TEST(StaticExchange, Cases) {

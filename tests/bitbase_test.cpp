@@ -210,3 +210,12 @@ TEST(KingPawnBitbase, StoredTableKeepsItsContentRules) {
         }
   }
 }
+
+// The whole stored table, digested (64-bit FNV-1a) and compared with the digest of the
+// table the solver gave when it swept every king square until nothing changed: a faster
+// order of work must give the same table.
+TEST(KingPawnBitbase, StoredTableIsTheSolvedOne) {
+  uint64_t digest = 0xCBF29CE484222325ull;
+  for (uint8_t byte : KingPawnBitbase) digest = (digest ^ byte) * 0x100000001B3ull;
+  EXPECT_EQ(digest, 0xEE3D124EB1CEA14Aull);
+}

@@ -1,5 +1,4 @@
-// Shared by the evaluation tests: a thread's pair of caches with the driver's first
-// steps, positions built from a list of men, and the colour-flipped twin of a position.
+// Shared by the evaluation tests: a thread's caches with the driver's first steps, positions built from a list of men, and the colour-flipped twin of a position.
 #pragma once
 
 #include <cstring>
@@ -27,6 +26,7 @@ namespace varnholt::testing {
 struct EvaluationCaches {
   std::vector<PawnHashEntry> pawns = std::vector<PawnHashEntry>(PAWN_CACHE_SIZE);
   std::vector<ShelterHashEntry> shelters = std::vector<ShelterHashEntry>(SHELTER_CACHE_SIZE);
+  std::vector<EvalHashEntry> evals = std::vector<EvalHashEntry>(EVAL_CACHE_SIZE);
 
   // The work record starts filled with the byte, so a term that reads a field the call
   // has not written gives a score that depends on it.
@@ -34,6 +34,10 @@ struct EvaluationCaches {
     EvalInfo info;
     std::memset(static_cast<void*>(&info), fill, sizeof info);
     return evaluation::evaluatePosition(position, info, pawns.data(), shelters.data());
+  }
+
+  int evaluateThroughCache(const Position& position, int32_t& threatMargin) {
+    return evaluation::evaluateThroughCache(position, evals.data(), pawns.data(), shelters.data(), threatMargin);
   }
 
   // The work record as the positional terms find it: the pawn stage run and the set-up

@@ -1,5 +1,6 @@
 // The evaluation driver: tempo, the phase blend and its scale factor, the
-// king-and-pawn short cut and the live bishop-pair settings.
+// king-and-pawn short cut, the live bishop-pair settings and the cache of whole
+// evaluations.
 #include <gtest/gtest.h>
 
 #include "evaluation/bitbase.h"
@@ -138,6 +139,8 @@ TEST(Evaluation, BishopPairSettingsAreReadAtEveryCall) {
   const Position pair = readPosition("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
   const Position knights = readPosition("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1");
   const int withPair = caches.evaluate(pair), withKnights = caches.evaluate(knights);
+  int32_t margin = 0;
+  ASSERT_EQ(caches.evaluateThroughCache(pair, margin), withPair);
   const int32_t opening = parameters.bishopPairOpening, endgame = parameters.bishopPairEndgame;
   protocol::writeParameter(parameters.bishopPairOpening, opening + 200);
   protocol::writeParameter(parameters.bishopPairEndgame, endgame + 200);
@@ -145,8 +148,34 @@ TEST(Evaluation, BishopPairSettingsAreReadAtEveryCall) {
   protocol::writeParameter(parameters.knightOpening, knightOpening + 200);
   EXPECT_GT(caches.evaluate(pair), withPair);
   EXPECT_EQ(caches.evaluate(knights), withKnights);
+  // The cache of whole evaluations gives no value of the old settings.
+  EXPECT_EQ(caches.evaluateThroughCache(pair, margin), caches.evaluate(pair));
   protocol::writeParameter(parameters.bishopPairOpening, opening);
   protocol::writeParameter(parameters.bishopPairEndgame, endgame);
   protocol::writeParameter(parameters.knightOpening, knightOpening);
   EXPECT_EQ(caches.evaluate(pair), withPair);
+  EXPECT_EQ(caches.evaluateThroughCache(pair, margin), withPair);
+}
+
+// Stored and found again, a whole evaluation gives what the searches read: the value
+// and the side to move's threat margin.
+TEST(Evaluation, CachedEvaluationGivesTheValueAndTheThreatMargin) {
+  EvaluationCaches caches;
+  int withMargin = 0;
+  for (const EpdPosition& entry : loadPerftPositions()) {
+    for (const Position& position : {readPosition(entry.fen), colourFlipped(readPosition(entry.fen))}) {
+      EvalInfo info;
+      const int value = evaluatePosition(position, info, caches.pawns.data(), caches.shelters.data());
+      const int32_t expectedMargin = info.threatMargin[position.activeColor];
+      withMargin += expectedMargin != 0;
+      for (int lookUp = 0; lookUp < 2; ++lookUp) {
+        int32_t margin = -1;
+        EXPECT_EQ(caches.evaluateThroughCache(position, margin), value) << entry.fen << " " << lookUp;
+        EXPECT_EQ(margin, expectedMargin) << entry.fen << " " << lookUp;
+      }
+    }
+  }
+  EXPECT_GT(withMargin, 10);
+  clearEvalCache(caches.evals.data());
+  for (const EvalHashEntry& slot : caches.evals) ASSERT_EQ(slot.key, 0u);
 }

@@ -99,6 +99,29 @@ TEST(MaterialTable, ClassesCapCountsAndKeepBishopColours) {
   caches.evaluate(crowded);
 }
 
+// Every record against the rules asked directly, trades computed on demand, for each
+// colour as x.
+TEST(MaterialTable, EveryRecordFollowsTheRules) {
+  auto chance = [](int x, int y) {
+    if (!classifyMaterial(x, y).canWin) return 0;
+    if (x >> 7) return computeWinningChances(x, y);
+    const ClassPair traded = removeBalancedMaterial(x, y);
+    if (!classifyMaterial(traded.x, traded.y).canWin) return 1;
+    return computeReducedChances(x, y);
+  };
+  int mismatches = 0;
+  for (int white = 0; white < MATERIAL_CLASS_COUNT; ++white)
+    for (int black = 0; black < MATERIAL_CLASS_COUNT; ++black) {
+      const MaterialInfo& record = materialInfo[white + MATERIAL_CLASS_COUNT * black];
+      const bool same = record.winningChance[WHITE] == chance(white, black) &&
+                        record.winningChance[BLACK] == chance(black, white) &&
+                        record.scaleRule[WHITE] == classifyMaterial(white, black).ruleId &&
+                        record.scaleRule[BLACK] == classifyMaterial(black, white).ruleId;
+      if (!same && ++mismatches <= 5) ADD_FAILURE() << "classes " << white << " against " << black;
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(MaterialTable, TradesLeaveTheUnbalancedMaterial) {
   // Queen for queen, then the rooks: the pawn stays.
   const ClassPair traded = removeBalancedMaterial(1 + 2 + 128, 1 + 2);

@@ -31,6 +31,7 @@ inline void stopAtChosenIteration(int event, SearchContext& context) {
 struct SearchCaches {
   PawnHashEntry pawnCache[PAWN_CACHE_SIZE];
   ShelterHashEntry shelterCache[SHELTER_CACHE_SIZE];
+  EvalHashEntry evalCache[EVAL_CACHE_SIZE];
   uint16_t historyTable[HISTORY_TABLE_SIZE];
 };
 
@@ -47,6 +48,7 @@ inline std::unique_ptr<SearchContext> makeSearchContext(const char* fen) {
   context->hashTable = &search::sharedHashTable;
   context->pawnCache = testCaches().pawnCache;
   context->shelterCache = testCaches().shelterCache;
+  context->evalCache = testCaches().evalCache;
   context->historyTable = testCaches().historyTable;
   context->eventCallback = stopAtChosenIteration;
   context->state = STATE_RUNNING;

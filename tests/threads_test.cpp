@@ -184,6 +184,7 @@ TEST_F(SearchThreads, NewGameClearsAtOnceWhatTheSearchesWrote) {
   waitForSearchThreads();
   ASSERT_GT(countFilledEntries(sharedHashTable), 0u);
   ASSERT_GT(countUsedCacheEntries(threadSlots[0].pawnCache, PAWN_CACHE_SIZE), 0);
+  ASSERT_GT(countUsedCacheEntries(threadSlots[0].evalCache, EVAL_CACHE_SIZE), 0);
 
   storeRelaxed(newGameFlag, uint8_t{1});
   clearForNewGame();
@@ -192,6 +193,7 @@ TEST_F(SearchThreads, NewGameClearsAtOnceWhatTheSearchesWrote) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(countUsedCacheEntries(threadSlots[i].pawnCache, PAWN_CACHE_SIZE), 0) << i;
     EXPECT_EQ(countUsedCacheEntries(threadSlots[i].shelterCache, SHELTER_CACHE_SIZE), 0) << i;
+    EXPECT_EQ(countUsedCacheEntries(threadSlots[i].evalCache, EVAL_CACHE_SIZE), 0) << i;
   }
 
   // Nothing has searched since: the table is left as it is.
