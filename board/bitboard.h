@@ -142,7 +142,11 @@ inline Bitboard getKnightAttacks(Square square) { return pieceAttacks[KNIGHT][sq
 // Slider attacks over an occupancy: every square up to and including the first man in
 // each direction; the square itself never.
 inline Bitboard lookUpMagic(const MagicRecord& record, Bitboard occupancy) {
-  return record.attacks[((occupancy & record.relevantMask) * record.multiplier) >> record.shift];
+  const uint64_t product = (occupancy & record.relevantMask) * record.multiplier;
+  // Every index lies in the high word (shift 52 or more); a 32-bit build shifts only that.
+  if constexpr (sizeof(void*) < sizeof(Bitboard))
+    return record.attacks[static_cast<uint32_t>(product >> 32) >> (record.shift & 31)];
+  return record.attacks[product >> record.shift];
 }
 inline Bitboard getRookAttacks(Square square, Bitboard occupancy) { return lookUpMagic(rookMagics[square], occupancy); }
 inline Bitboard getBishopAttacks(Square square, Bitboard occupancy) {
