@@ -16,18 +16,19 @@ struct SquareList {
   uint8_t squares[16];  // highest square first
 };
 
-// A slider's magic record: the mask, multiplier and attack table of one square.
-template <int TableSize>
+// A slider's magic record for one square: the relevant mask, the multiplier, the shift
+// that keeps one index bit per square of the mask, and the square's block of the shared
+// attack table, one entry per subset of the mask.
 struct MagicRecord {
   Bitboard relevantMask;
   uint64_t multiplier;
-  Bitboard attacks[TableSize];
+  const Bitboard* attacks;
+  unsigned shift;
 };
-using RookMagic = MagicRecord<4096>;
-using BishopMagic = MagicRecord<512>;
 
-constexpr int ROOK_MAGIC_SHIFT = 52;
-constexpr int BISHOP_MAGIC_SHIFT = 55;
+// The blocks of all squares together: 2^(mask size) entries a square.
+constexpr int ROOK_ATTACK_ENTRIES = 102400;
+constexpr int BISHOP_ATTACK_ENTRIES = 5248;
 
 // Constant tables.
 constexpr Bitboard fileMask[8] = {
@@ -71,8 +72,8 @@ extern Bitboard filesRightOf[64];
 extern Bitboard ranksBehind[2][64];
 extern Bitboard ranksAhead[2][64];
 extern SquareList squareLists[4][65536];
-extern RookMagic rookMagics[64];  // starts on a large page (board/largepages.h)
-extern BishopMagic bishopMagics[64];
+extern MagicRecord rookMagics[64];
+extern MagicRecord bishopMagics[64];
 
 // Start-up: the distance tables, castlingRightsOfColor and historyPieceOffset.
 void initGeometryTables();
@@ -140,13 +141,16 @@ inline Bitboard getKnightAttacks(Square square) { return pieceAttacks[KNIGHT][sq
 
 // Slider attacks over an occupancy: every square up to and including the first man in
 // each direction; the square itself never.
-inline Bitboard getRookAttacks(Square square, Bitboard occupancy) {
-  const RookMagic& record = rookMagics[square];
-  return record.attacks[((occupancy & record.relevantMask) * record.multiplier) >> ROOK_MAGIC_SHIFT];
+inline Bitboard lookUpMagic(const MagicRecord& record, Bitboard occupancy) {
+  const uint64_t product = (occupancy & record.relevantMask) * record.multiplier;
+  // Every index lies in the high word (shift 52 or more); a 32-bit build shifts only that.
+  if constexpr (sizeof(void*) < sizeof(Bitboard))
+    return record.attacks[static_cast<uint32_t>(product >> 32) >> (record.shift & 31)];
+  return record.attacks[product >> record.shift];
 }
+inline Bitboard getRookAttacks(Square square, Bitboard occupancy) { return lookUpMagic(rookMagics[square], occupancy); }
 inline Bitboard getBishopAttacks(Square square, Bitboard occupancy) {
-  const BishopMagic& record = bishopMagics[square];
-  return record.attacks[((occupancy & record.relevantMask) * record.multiplier) >> BISHOP_MAGIC_SHIFT];
+  return lookUpMagic(bishopMagics[square], occupancy);
 }
 inline Bitboard getQueenAttacks(Square square, Bitboard occupancy) {
   return getRookAttacks(square, occupancy) | getBishopAttacks(square, occupancy);

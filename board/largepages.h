@@ -1,6 +1,6 @@
 // Large pages for the big tables read at random (the search's table, the thread slots'
-// caches, the slider attack tables): through 4 KB pages most of their reads also miss
-// the address-translation cache. No state of its own.
+// caches): through 4 KB pages most of their reads also miss the address-translation
+// cache. No state of its own.
 #pragma once
 
 #include <cstddef>

@@ -1,16 +1,21 @@
 // Magic slider tables: for every square and every subset of its relevant mask, the
-// ray-walk attack set stored at the subset's magic index.
+// ray-walk attack set stored at the subset's magic index. Each square's block has one
+// entry per subset, so the rook blocks take 800 KB in all instead of 2 MB with a 12-bit
+// index for every square, and stay in the core's second-level cache.
+#include <bit>
+#include <cstddef>
+
 #include "board/bitboard.h"
-#include "board/largepages.h"
 
 namespace varnholt::board {
 
-// The rook table, 2 MB read at random, starts on a large page so that all but its last
-// 4% can lie in one; the bishop table is small enough for ordinary pages.
-alignas(LARGE_PAGE_BYTES) RookMagic rookMagics[64];
-BishopMagic bishopMagics[64];
+MagicRecord rookMagics[64];
+MagicRecord bishopMagics[64];
 
 namespace {
+
+Bitboard rookAttackTable[ROOK_ATTACK_ENTRIES];
+Bitboard bishopAttackTable[BISHOP_ATTACK_ENTRIES];
 
 struct Direction {
   int fileStep, rankStep;
@@ -44,28 +49,29 @@ Bitboard relevantMaskOf(Square square, const Direction (&directions)[4]) {
   return mask;
 }
 
-template <int TableSize>
-void fillMagicRecord(MagicRecord<TableSize>& record, Square square, uint64_t multiplier, int shift,
-                     const Direction (&directions)[4]) {
-  record.relevantMask = relevantMaskOf(square, directions);
-  record.multiplier = multiplier;
-  for (Bitboard& entry : record.attacks) entry = 0;
-  Bitboard subset = 0;
-  do {  // every subset of the mask, by the carry-rippler walk
-    record.attacks[(subset * multiplier) >> shift] = walkRays(square, subset, directions);
-    subset = (subset - record.relevantMask) & record.relevantMask;
-  } while (subset != 0);
+// Fills the records of all squares and their blocks, laid end to end from table.
+void fillMagicRecords(MagicRecord (&records)[64], Bitboard* table, const uint64_t (&multipliers)[64],
+                      const Direction (&directions)[4]) {
+  for (int square = 0; square < 64; ++square) {
+    MagicRecord& record = records[square];
+    record.relevantMask = relevantMaskOf(square, directions);
+    record.multiplier = multipliers[square];
+    record.shift = static_cast<unsigned>(64 - std::popcount(record.relevantMask));
+    record.attacks = table;
+    Bitboard subset = 0;
+    do {  // every subset of the mask, by the carry-rippler walk
+      table[(subset * record.multiplier) >> record.shift] = walkRays(square, subset, directions);
+      subset = (subset - record.relevantMask) & record.relevantMask;
+    } while (subset != 0);
+    table += std::size_t{1} << (64 - record.shift);
+  }
 }
 
 }  // namespace
 
 void buildSliderTables() {
-  adviseLargePages(rookMagics, sizeof rookMagics);
-  for (int square = 0; square < 64; ++square) {
-    fillMagicRecord(rookMagics[square], square, rookMagicMultipliers[square], ROOK_MAGIC_SHIFT, rookDirections);
-    fillMagicRecord(bishopMagics[square], square, bishopMagicMultipliers[square], BISHOP_MAGIC_SHIFT,
-                    bishopDirections);
-  }
+  fillMagicRecords(rookMagics, rookAttackTable, rookMagicMultipliers, rookDirections);
+  fillMagicRecords(bishopMagics, bishopAttackTable, bishopMagicMultipliers, bishopDirections);
 }
 
 }  // namespace varnholt::board

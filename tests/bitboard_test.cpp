@@ -109,6 +109,29 @@ TEST(Sliders, Examples) {
   EXPECT_EQ(getBishopAttacks(D4, squares({F6, B2})), squares({E5, F6, C3, B2, C5, B6, A7, E3, F2, G1}));
 }
 
+// The relevant mask holds exactly the squares whose occupancy changes the walked attack
+// set, and every subset of it, with any men off the mask added, finds the walked set.
+TEST(Sliders, EverySubsetOfEveryMaskMatchesRayWalk) {
+  std::mt19937_64 random(7);
+  for (bool rook : {true, false})
+    for (int square = 0; square < 64; ++square) {
+      const MagicRecord& record = rook ? rookMagics[square] : bishopMagics[square];
+      const Bitboard mask = record.relevantMask;
+      const Bitboard empty = walkedAttacks(square, 0, rook);
+      for (int other = 0; other < 64; ++other)
+        ASSERT_EQ(testBit(mask, other) == 1, walkedAttacks(square, setMask[other], rook) != empty)
+            << square << " " << other;
+      Bitboard subset = 0;
+      do {
+        const Bitboard offMask = random() & random() & ~mask;
+        ASSERT_EQ(rook ? getRookAttacks(square, subset | offMask) : getBishopAttacks(square, subset | offMask),
+                  walkedAttacks(square, subset, rook))
+            << square << " " << subset;
+        subset = (subset - mask) & mask;
+      } while (subset != 0);
+    }
+}
+
 TEST(Sliders, MatchRayWalkOnRandomOccupancies) {
   std::mt19937_64 random(12345);
   for (int square = 0; square < 64; ++square)

@@ -1,8 +1,10 @@
 // Generates the constant tables the engine ships with: the magic multipliers of the
-// rook and bishop squares (fixed shifts 52 and 55) and the Zobrist keys. The first
-// entries are fixed by the board conventions; the rest come from a seeded generator,
-// so running this again reproduces board/magics.cpp and board/zobrist.cpp exactly.
+// rook and bishop squares and the Zobrist keys. A square's multiplier maps the subsets of
+// its relevant mask one to one onto as many indexes as there are subsets, so the attack
+// tables hold no empty entries. Everything comes from a seeded generator, so running this
+// again reproduces board/magics.cpp and board/zobrist.cpp exactly.
 // Build: g++ -std=c++20 -O2 tools/generate-constants.cpp -o /tmp/gen && /tmp/gen
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -17,20 +19,6 @@ uint64_t nextRandom() {  // splitmix64
   return z ^ (z >> 31);
 }
 uint64_t sparseRandom() { return nextRandom() & nextRandom() & nextRandom(); }
-
-uint64_t rayAttacks(int square, uint64_t occupancy, const int (*directions)[2]) {
-  uint64_t result = 0;
-  for (int d = 0; d < 4; ++d) {
-    int file = square % 8 + directions[d][0], rank = square / 8 + directions[d][1];
-    while (file >= 0 && file < 8 && rank >= 0 && rank < 8) {
-      result |= 1ull << (rank * 8 + file);
-      if (occupancy & (1ull << (rank * 8 + file))) break;
-      file += directions[d][0];
-      rank += directions[d][1];
-    }
-  }
-  return result;
-}
 
 const int rookDirections[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 const int bishopDirections[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
@@ -50,18 +38,17 @@ uint64_t relevantMask(int square, bool rook) {
   return mask;
 }
 
+// True when no two subsets of the mask share an index: each takes one of the
+// 2^(mask size) entries.
 bool magicWorks(int square, bool rook, uint64_t multiplier) {
-  uint64_t mask = relevantMask(square, rook);
-  int shift = rook ? 52 : 55;
-  std::vector<uint64_t> table(1u << (64 - shift), ~0ull);
+  const uint64_t mask = relevantMask(square, rook);
+  const int shift = 64 - std::popcount(mask);
+  std::vector<bool> taken(size_t{1} << (64 - shift));
   uint64_t subset = 0;
   do {
-    uint64_t attacks = rayAttacks(square, subset, rook ? rookDirections : bishopDirections);
-    uint64_t index = (subset * multiplier) >> shift;
-    if (table[index] == ~0ull)
-      table[index] = attacks;
-    else if (table[index] != attacks)
-      return false;
+    const uint64_t index = (subset * multiplier) >> shift;
+    if (taken[index]) return false;
+    taken[index] = true;
     subset = (subset - mask) & mask;
   } while (subset != 0);
   return true;
@@ -70,27 +57,21 @@ bool magicWorks(int square, bool rook, uint64_t multiplier) {
 }  // namespace
 
 int main() {
-  const uint64_t rookFixed[4] = {0x2080001040002480ull, 0x5200400020820100ull, 0x000A000810601442ull,
-                                 0x4200081014320002ull};
-  const uint64_t bishopFixed[4] = {0x0008200801504244ull, 0x004A040304000802ull, 0x1010641050200002ull,
-                                   0x2085004240090052ull};
   for (int kind = 0; kind < 2; ++kind) {
     bool rook = kind == 0;
     std::printf("const uint64_t %sMagicMultipliers[64] = {\n", rook ? "rook" : "bishop");
     for (int square = 0; square < 64; ++square) {
       uint64_t multiplier;
-      if (square < 4) {
-        multiplier = rook ? rookFixed[square] : bishopFixed[square];
-        if (!magicWorks(square, rook, multiplier)) std::fprintf(stderr, "fixed multiplier %d fails\n", square);
-      } else {
-        do multiplier = sparseRandom();
-        while (!magicWorks(square, rook, multiplier));
-      }
+      do multiplier = sparseRandom();
+      while (!magicWorks(square, rook, multiplier));
       std::printf("%s0x%016llXull,%s", square % 4 == 0 ? "    " : " ", static_cast<unsigned long long>(multiplier),
                   square % 4 == 3 ? "\n" : "");
     }
     std::printf("};\n\n");
   }
+  // The keys go on from where an earlier multiplier search left the generator; starting
+  // there keeps them, and with them every search, as they were.
+  rngState = 0x2E2780911A142D61ull;
   std::printf("const uint64_t zobristKeys[16][64] = {\n");
   for (int row = 0; row < 16; ++row) {
     std::printf("    {\n");
