@@ -22,6 +22,12 @@ void removeFromDeferred(MovePicker& picker, Move move) {
   }
 }
 
+// The squares from which a pawn of color attacks a square of targets.
+inline Bitboard pawnsAttackingAny(Bitboard targets, Color color) {
+  return color == WHITE ? ((targets >> 7) & notFileAMask) | ((targets >> 9) & notFileHMask)
+                        : ((targets << 9) & notFileAMask) | ((targets << 7) & notFileHMask);
+}
+
 template <bool Caching>
 void generate(MovePicker& picker) {
   const Position& position = *picker.position;
@@ -49,7 +55,8 @@ void generate(MovePicker& picker) {
     }
   }
 
-  Bitboard capturing = pawns & ~seventhRankMask[side];
+  // Only the pawns that attack a target, found for all of them at once.
+  Bitboard capturing = pawns & ~seventhRankMask[side] & pawnsAttackingAny(pawnTargets, side);
   while (capturing) {
     Square square = popHighestSquare(&capturing);
     Bitboard targets = pawnTargets & pieceAttacks[pawnCode][square];
