@@ -129,15 +129,19 @@ bool nullMoveDecides(SearchContext& context, int alpha, int beta, int ply, int d
 
 // Late-move pruning of a quiet move in a node that allows it: past the move count of its
 // depth, a move that pushes no passed pawn, does not castle, gives no check and does not
-// answer the null move's threat is not searched.
-bool isPrunableLateMove(Position& position, Move move, int movesSearched, int depth, int bestValue, Move threatMove) {
-  if (movesSearched < LMP_MIN_MOVES) return false;
+// answer the null move's threat is not searched. The counts come first: most moves that
+// reach this test are still inside them.
+bool isPrunableLateMove(Position& position, NodeCheckSquares& checkSquares, Move move, int movesSearched, int depth,
+                        int bestValue, Move threatMove) {
+  if (movesSearched < LMP_MIN_MOVES || movesSearched <= lmpMoveCount[depth < 31 ? depth : 31] ||
+      bestValue <= -MATE_THRESHOLD)
+    return false;
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode piece = position.board[from];
   if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return false;
   if (kindOf(piece) == KING && kingDistance[from][to] == 2) return false;  // castling
-  return bestValue > -MATE_THRESHOLD && movesSearched > lmpMoveCount[depth < 31 ? depth : 31] &&
-         !moveGivesCheck(position, move) && (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position));
+  return !moveGivesCheck(position, checkSquares.get(), move) &&
+         (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position));
 }
 
 // The singular test of the hash move, which is made: unmade, every other move searched at
@@ -277,6 +281,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
   const Square previousTo = getMoveTo(previousMove);
   const bool lateMovesPrunable = !pvNode && !inCheck && !seventhRankPawn && !isInnerSearch(excludedMove);
+  NodeCheckSquares checkSquares(position);
   for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
     const int stage = stageTable[picker.stageIndex];
     const Square from = getMoveFrom(move);
@@ -296,13 +301,14 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
     if (isSingularTest(excludedMove) && isSameMove(move, excludedMove)) continue;
 
     // Late-move pruning.
-    if (lateMovesPrunable && quiet && isPrunableLateMove(position, move, movesSearched, depth, bestValue, threatMove))
+    if (lateMovesPrunable && quiet &&
+        isPrunableLateMove(position, checkSquares, move, movesSearched, depth, bestValue, threatMove))
       continue;
 
+    const bool givesCheck = moveGivesCheck(position, checkSquares.get(), move);
     if (!makeMoveIfLegal(context, move)) continue;
     prefetchHashWindow(*context.hashTable, position.hashValue);
     evaluation::prefetchEvalEntry(position, context.evalCache);
-    bool givesCheck = isSideToMoveInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 
     const MoveTraits traits{.inCheck = inCheck,

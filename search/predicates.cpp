@@ -65,53 +65,62 @@ VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, C
   return total;
 }
 
-int moveGivesCheck(const Position& position, Move move) {
-  Square from = getMoveFrom(move);
-  Square to = getMoveTo(move);
-  PieceCode piece = position.board[from];
-  Color mover = colorOf(piece);
-  Square king = position.kingSquare[otherColor(mover)];
-  Bitboard occupancy = position.allPieces;
-
-  // Discovered check: the mover leaves a line between the king and one of its sliders.
-  if ((pieceAttacks[QUEEN][king] & setMask[from]) && (squaresBetween[king][from] & occupancy) == 0 &&
-      ((squaresBetween[king][from] | squaresBehind[from][king]) & setMask[to]) == 0 &&
-      sliderBeyond(position, king, from, occupancy & clearMask[from], mover))
-    return 1;
-
-  Bitboard withoutOrigin = occupancy & clearMask[from];
-  int promotion = getMovePromotion(move);
-  int kind = promotion != 0 ? promotion : kindOf(piece);
-  switch (kind) {
-    case KNIGHT: return (getKnightAttacks(to) & setMask[king]) ? 1 : 0;
-    case BISHOP:
-    case ROOK:
-    case QUEEN:
-      // A moving slider keeps its origin occupied here: it cannot have stood between.
-      return (pieceAttacks[kind][to] & setMask[king]) &&
-                     (squaresBetween[to][king] & (promotion != 0 ? withoutOrigin : occupancy)) == 0
-                 ? 1
-                 : 0;
-    case PAWN: {
-      if (pieceAttacks[piece][to] & setMask[king]) return 1;
-      if (to != position.enPassantSquare) return 0;
-      // En passant removes a second man, which may open a line to the king.
-      Square captured = (from & ~7) | (to & 7);
-      if ((pieceAttacks[QUEEN][king] & setMask[captured]) == 0) return 0;
-      Bitboard after = (occupancy & clearMask[captured] & clearMask[from]) | setMask[to];
-      if (squaresBetween[king][captured] & after) return 0;
-      return sliderBeyond(position, king, captured, after, mover) ? 1 : 0;
-    }
-    case KING: {
-      if (kingDistance[from][to] != 2) return 0;
-      Square rookSquare = (from + to) / 2;
-      return (pieceAttacks[ROOK][rookSquare] & setMask[king]) && (squaresBetween[rookSquare][king] & withoutOrigin) == 0
-                 ? 1
-                 : 0;
-    }
-    default: return 0;
+CheckSquares getCheckSquares(const Position& position, Color mover) {
+  CheckSquares squares;
+  const Square king = position.kingSquare[otherColor(mover)];
+  const Bitboard occupancy = position.allPieces;
+  const Bitboard rookLines = getRookAttacks(king, occupancy), bishopLines = getBishopAttacks(king, occupancy);
+  squares.king = king;
+  for (Bitboard& targets : squares.checkingTargets) targets = 0;
+  squares.checkingTargets[ROOK >> 1] = rookLines;
+  squares.checkingTargets[BISHOP >> 1] = bishopLines;
+  squares.checkingTargets[QUEEN >> 1] = rookLines | bishopLines;
+  squares.checkingTargets[KNIGHT >> 1] = getKnightAttacks(king);
+  squares.checkingTargets[PAWN >> 1] = pieceAttacks[PAWN | otherColor(mover)][king];
+  squares.discoverers = 0;
+  Bitboard sliders = (pieceAttacks[ROOK][king] & rooksAndQueens(position, mover)) |
+                     (pieceAttacks[BISHOP][king] & bishopsAndQueens(position, mover));
+  while (sliders) {
+    const Bitboard between = squaresBetween[king][popHighestSquare(&sliders)] & occupancy;
+    if (between != 0 && (between & (between - 1)) == 0) squares.discoverers |= between & position.piecesOfColor[mover];
   }
+  return squares;
 }
+
+int moveGivesCheck(const Position& position, Move move) {
+  return moveGivesCheck(position, getCheckSquares(position, colorOf(position.board[getMoveFrom(move)])), move);
+}
+
+namespace detail {
+
+int specialMoveGivesCheck(const Position& position, const CheckSquares& squares, Move move) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const PieceCode piece = position.board[from];
+  const Square king = squares.king;
+  const Bitboard withoutOrigin = position.allPieces & clearMask[from];
+  const int promotion = getMovePromotion(move);
+  if (promotion == KNIGHT) return (getKnightAttacks(to) & setMask[king]) ? 1 : 0;
+  if (promotion != 0) {
+    // The pawn's square no longer stands between the new piece and the king.
+    return (pieceAttacks[promotion][to] & setMask[king]) && (squaresBetween[to][king] & withoutOrigin) == 0 ? 1 : 0;
+  }
+  if (kindOf(piece) == PAWN) {
+    if (pieceAttacks[piece][to] & setMask[king]) return 1;
+    // En passant removes a second man, which may open a line to the king.
+    Square captured = (from & ~7) | (to & 7);
+    if ((pieceAttacks[QUEEN][king] & setMask[captured]) == 0) return 0;
+    Bitboard after = (withoutOrigin & clearMask[captured]) | setMask[to];
+    if (squaresBetween[king][captured] & after) return 0;
+    return sliderBeyond(position, king, captured, after, colorOf(piece)) ? 1 : 0;
+  }
+  // Castling: the rook lands beside the king's origin.
+  Square rookSquare = (from + to) / 2;
+  return (pieceAttacks[ROOK][rookSquare] & setMask[king]) && (squaresBetween[rookSquare][king] & withoutOrigin) == 0
+             ? 1
+             : 0;
+}
+
+}  // namespace detail
 
 int isMoveConnected(Move previousMove, Move threatMove, const Position& position) {
   Square previousFrom = getMoveFrom(previousMove);
