@@ -130,18 +130,19 @@ bool nullMoveDecides(SearchContext& context, int alpha, int beta, int ply, int d
 // Late-move pruning of a quiet move in a node that allows it: past the move count of its
 // depth, a move that pushes no passed pawn, does not castle, gives no check and does not
 // answer the null move's threat is not searched. The counts come first: most moves that
-// reach this test are still inside them.
-bool isPrunableLateMove(Position& position, NodeCheckSquares& checkSquares, Move move, int movesSearched, int depth,
-                        int bestValue, Move threatMove) {
-  if (movesSearched < LMP_MIN_MOVES || movesSearched <= lmpMoveCount[depth < 31 ? depth : 31] ||
-      bestValue <= -MATE_THRESHOLD)
-    return false;
+// reach this test are still inside them. Neither the count nor the best value falls, so
+// once pruning applies it applies to every later quiet move of the node.
+bool lateMovePruningApplies(int movesSearched, int depth, int bestValue) {
+  return movesSearched >= LMP_MIN_MOVES && movesSearched > lmpMoveCount[depth < 31 ? depth : 31] &&
+         bestValue > -MATE_THRESHOLD;
+}
+bool keepsLateMove(Position& position, NodeCheckSquares& checkSquares, Move move, Move threatMove) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode piece = position.board[from];
-  if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return false;
-  if (kindOf(piece) == KING && kingDistance[from][to] == 2) return false;  // castling
-  return !moveGivesCheck(position, checkSquares.get(), move) &&
-         (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position));
+  if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return true;
+  if (kindOf(piece) == KING && kingDistance[from][to] == 2) return true;  // castling
+  return moveGivesCheck(position, checkSquares.get(), move) ||
+         (threatMove != NO_MOVE && moveAddressesThreat(move, threatMove, position));
 }
 
 // The singular test of the hash move, which is made: unmade, every other move searched at
@@ -300,10 +301,14 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
     if (isSingularTest(excludedMove) && isSameMove(move, excludedMove)) continue;
 
-    // Late-move pruning.
-    if (lateMovesPrunable && quiet &&
-        isPrunableLateMove(position, checkSquares, move, movesSearched, depth, bestValue, threatMove))
+    // Late-move pruning. The quiet stage's later moves that it would prune too are passed
+    // over at once.
+    if (lateMovesPrunable && quiet && lateMovePruningApplies(movesSearched, depth, bestValue) &&
+        !keepsLateMove(position, checkSquares, move, threatMove)) {
+      if (stage == STAGE_QUIET)
+        skipMovesWhile(picker, [&](Move next) { return !keepsLateMove(position, checkSquares, next, threatMove); });
       continue;
+    }
 
     const bool givesCheck = moveGivesCheck(position, checkSquares.get(), move);
     if (!makeMoveIfLegal(context, move)) continue;
