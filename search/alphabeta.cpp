@@ -162,8 +162,8 @@ bool isHashMoveSingular(SearchContext& context, const HashEntry& hashEntry, Move
 
 }  // namespace
 
-int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reducedMove,
-                    PvLine* pvOut, Move excludedMove) {
+int searchAlphaBetaNode(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode,
+                        bool reducedMove, PvLine* pvOut, Move excludedMove) {
   Position& position = context.position;
   PlyRecord& record = context.plyRecords[ply];
   const PlyRecord& previous = context.plyRecords[ply - 1];
@@ -183,14 +183,12 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   const int alphaIn = alpha;
   const bool collectPv = context.eventCallback != nullptr;
   record.evalValid = 0;
-  if (context.selDepth < ply + 1) context.selDepth = ply + 1;
   pvOut->length = 0;
   PvLine childPv;
   childPv.length = 0;
   childPv.moves[0] = NO_MOVE;
 
-  // 2-6. Quiescence hand-over, counting, stop, draws.
-  if (depth < 2) return quiescenceSearch(context, alpha, beta, ply, 0, pvNode, pvOut);
+  // 2-6. Counting, stop, draws (searchAlphaBeta has handed the shallow nodes over).
   if (countNodeAndPollStop(context)) return 0;
   if (position.halfMoveClock > 100) return drawScoreOf(context);
   if (isRepetition(context)) return drawScoreOf(context);
