@@ -70,9 +70,9 @@ inline bool narrowToMateDistance(int ply, bool inCheck, int& alpha, int& beta, i
 class NodeCheckSquares {
  public:
   explicit NodeCheckSquares(const Position& position) : position_(position) {}
-  const CheckSquares& get() {
+  const board::CheckSquares& get() {
     if (!found_) {
-      squares_ = getCheckSquares(position_, position_.activeColor);
+      squares_ = board::getCheckSquares(position_, position_.activeColor);
       found_ = true;
     }
     return squares_;
@@ -80,7 +80,7 @@ class NodeCheckSquares {
 
  private:
   const Position& position_;
-  CheckSquares squares_;
+  board::CheckSquares squares_;
   bool found_ = false;
 };
 

@@ -65,35 +65,13 @@ VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, C
   return total;
 }
 
-CheckSquares getCheckSquares(const Position& position, Color mover) {
-  CheckSquares squares;
-  const Square king = position.kingSquare[otherColor(mover)];
-  const Bitboard occupancy = position.allPieces;
-  const Bitboard rookLines = getRookAttacks(king, occupancy), bishopLines = getBishopAttacks(king, occupancy);
-  squares.king = king;
-  for (Bitboard& targets : squares.checkingTargets) targets = 0;
-  squares.checkingTargets[ROOK >> 1] = rookLines;
-  squares.checkingTargets[BISHOP >> 1] = bishopLines;
-  squares.checkingTargets[QUEEN >> 1] = rookLines | bishopLines;
-  squares.checkingTargets[KNIGHT >> 1] = getKnightAttacks(king);
-  squares.checkingTargets[PAWN >> 1] = pieceAttacks[PAWN | otherColor(mover)][king];
-  squares.discoverers = 0;
-  Bitboard sliders = (pieceAttacks[ROOK][king] & rooksAndQueens(position, mover)) |
-                     (pieceAttacks[BISHOP][king] & bishopsAndQueens(position, mover));
-  while (sliders) {
-    const Bitboard between = squaresBetween[king][popHighestSquare(&sliders)] & occupancy;
-    if (between != 0 && (between & (between - 1)) == 0) squares.discoverers |= between & position.piecesOfColor[mover];
-  }
-  return squares;
-}
-
 int moveGivesCheck(const Position& position, Move move) {
   return moveGivesCheck(position, getCheckSquares(position, colorOf(position.board[getMoveFrom(move)])), move);
 }
 
 namespace detail {
 
-int specialMoveGivesCheck(const Position& position, const CheckSquares& squares, Move move) {
+int specialMoveGivesCheck(const Position& position, const board::CheckSquares& squares, Move move) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode piece = position.board[from];
   const Square king = squares.king;

@@ -4,6 +4,7 @@
 // Position (the exchange test inside moveAddressesThreat restores what it touches).
 #pragma once
 
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/move.h"
 #include "board/position.h"
@@ -27,19 +28,10 @@ int isPassedPawnSquare(const Position& position, Square square, Color color);
 // Target squares of color's unpinned knights, bishops, rooks and queens, counted until
 // the total reaches 6.
 int countUnpinnedPieceMoves(const Position& position, Color color);
-// What moveGivesCheck needs of a position besides the move, found once for the many
-// moves of one node: the squares from which each kind of the mover's men attacks the
-// opponent's king, and the mover's men whose leaving uncovers one of its sliders on it.
-struct CheckSquares {
-  Square king;
-  Bitboard checkingTargets[8];  // by kind >> 1; none for the king
-  Bitboard discoverers;
-};
-CheckSquares getCheckSquares(const Position& position, Color mover);
 // 1 when the move, once made, would attack the opponent's king.
 int moveGivesCheck(const Position& position, Move move);
 // The same with the check squares of the mover, for a node that asks about many moves.
-inline int moveGivesCheck(const Position& position, const CheckSquares& squares, Move move);
+inline int moveGivesCheck(const Position& position, const board::CheckSquares& squares, Move move);
 
 // 1 when the opponent's threat follows from the opponent's move that led to the node.
 int isMoveConnected(Move previousMove, Move threatMove, const Position& position);
@@ -48,10 +40,10 @@ int moveAddressesThreat(Move move, Move threatMove, Position& position);
 
 namespace detail {
 // moveGivesCheck for promotions, en-passant captures and castling.
-int specialMoveGivesCheck(const Position& position, const CheckSquares& squares, Move move);
+int specialMoveGivesCheck(const Position& position, const board::CheckSquares& squares, Move move);
 }  // namespace detail
 
-inline int moveGivesCheck(const Position& position, const CheckSquares& squares, Move move) {
+inline int moveGivesCheck(const Position& position, const board::CheckSquares& squares, Move move) {
   const Square from = board::getMoveFrom(move), to = board::getMoveTo(move);
   const Square king = squares.king;
   // Discovered check: the mover leaves a line between the king and one of its sliders.
