@@ -136,7 +136,7 @@ bool lateMovePruningApplies(int movesSearched, int depth, int bestValue) {
   return movesSearched >= LMP_MIN_MOVES && movesSearched > lmpMoveCount[depth < 31 ? depth : 31] &&
          bestValue > -MATE_THRESHOLD;
 }
-bool keepsLateMove(Position& position, NodeCheckSquares& checkSquares, Move move, Move threatMove) {
+inline bool keepsLateMove(Position& position, NodeCheckSquares& checkSquares, Move move, Move threatMove) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode piece = position.board[from];
   if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return true;

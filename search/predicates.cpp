@@ -21,15 +21,6 @@ inline Bitboard bishopsAndQueens(const Position& position, Color color) {
   return position.piecesOfType[BISHOP | color] | position.piecesOfType[QUEEN | color];
 }
 
-// The squares ahead of a pawn of color on its own and the two neighbouring files: the
-// front-file and sentry squares together.
-inline Bitboard passedPawnSpan(Square square, Color color) {
-  int file = fileOf(square);
-  int left = file > 0 ? file - 1 : 0;
-  int right = file < 7 ? file + 1 : 7;
-  return ranksAhead[color][square] & fileSpanMask[left][right];
-}
-
 // The slider of color beyond `through` on the line from king, the line opened by
 // occupancy, when one of the right kind stands first.
 inline bool sliderBeyond(const Position& position, Square king, Square through, Bitboard occupancy, Color color) {
@@ -47,9 +38,6 @@ int isPassedPawnOn(const Position& position, Square square) {
   return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
 }
 
-int isPassedPawnSquare(const Position& position, Square square, Color color) {
-  return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
-}
 
 VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, Color color) {
   Color enemy = otherColor(color);

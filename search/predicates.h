@@ -23,8 +23,18 @@ void initReductionTables();
 
 // 1 when the square holds a pawn (either colour) that no enemy pawn can stop or take.
 int isPassedPawnOn(const Position& position, Square square);
+// The squares ahead of a pawn of color on its own and the two neighbouring files: the
+// front-file and sentry squares together.
+inline Bitboard passedPawnSpan(Square square, Color color) {
+  int file = fileOf(square);
+  int left = file > 0 ? file - 1 : 0;
+  int right = file < 7 ? file + 1 : 7;
+  return board::ranksAhead[color][square] & board::fileSpanMask[left][right];
+}
 // 1 when a pawn of color standing on square would be passed (the square itself is not read).
-int isPassedPawnSquare(const Position& position, Square square, Color color);
+inline int isPassedPawnSquare(const Position& position, Square square, Color color) {
+  return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
+}
 // Target squares of color's unpinned knights, bishops, rooks and queens, counted until
 // the total reaches 6.
 int countUnpinnedPieceMoves(const Position& position, Color color);
