@@ -115,6 +115,28 @@ Bitboard getPinnedPieces(const Position& position, Color color) {
   return pinned;
 }
 
+CheckSquares getCheckSquares(const Position& position, Color mover) {
+  CheckSquares squares;
+  const Square king = position.kingSquare[otherColor(mover)];
+  const Bitboard occupancy = position.allPieces;
+  const Bitboard rookLines = getRookAttacks(king, occupancy), bishopLines = getBishopAttacks(king, occupancy);
+  squares.king = king;
+  for (Bitboard& targets : squares.checkingTargets) targets = 0;
+  squares.checkingTargets[ROOK >> 1] = rookLines;
+  squares.checkingTargets[BISHOP >> 1] = bishopLines;
+  squares.checkingTargets[QUEEN >> 1] = rookLines | bishopLines;
+  squares.checkingTargets[KNIGHT >> 1] = getKnightAttacks(king);
+  squares.checkingTargets[PAWN >> 1] = pieceAttacks[PAWN | otherColor(mover)][king];
+  squares.discoverers = 0;
+  Bitboard sliders = (pieceAttacks[ROOK][king] & (position.piecesOfType[ROOK | mover] | position.piecesOfType[QUEEN | mover])) |
+                     (pieceAttacks[BISHOP][king] & (position.piecesOfType[BISHOP | mover] | position.piecesOfType[QUEEN | mover]));
+  while (sliders) {
+    const Bitboard between = squaresBetween[king][popHighestSquare(&sliders)] & occupancy;
+    if (between != 0 && (between & (between - 1)) == 0) squares.discoverers |= between & position.piecesOfColor[mover];
+  }
+  return squares;
+}
+
 int isPseudoLegalMove(const Position& position, Move move) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const int promotion = getMovePromotion(move);

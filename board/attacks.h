@@ -36,6 +36,16 @@ inline bool isAttackedBy(const Position& position, Square square, Color color, B
 
 int isSideToMoveInCheck(const Position& position);
 int isSideToMoveNotInCheck(const Position& position);
+// The squares from which each kind of the mover's men attacks the king of the mover's
+// opponent, and the mover's men whose leaving uncovers one of its sliders on that king:
+// what tells a move's check without making it, found once for the many moves of a node.
+struct CheckSquares {
+  Square king;
+  Bitboard checkingTargets[8];  // by kind >> 1; none for the king
+  Bitboard discoverers;
+};
+CheckSquares getCheckSquares(const Position& position, Color mover);
+
 // The legality test after a make: the side that just moved is not in check.
 int isOpponentKingSafe(const Position& position);
 // Men of the other colour standing alone between their king and a slider of color.

@@ -22,6 +22,12 @@ void removeFromDeferred(MovePicker& picker, Move move) {
   }
 }
 
+// The squares from which a pawn of color attacks a square of targets.
+inline Bitboard pawnsAttackingAny(Bitboard targets, Color color) {
+  return color == WHITE ? ((targets >> 7) & notFileAMask) | ((targets >> 9) & notFileHMask)
+                        : ((targets << 9) & notFileAMask) | ((targets << 7) & notFileHMask);
+}
+
 template <bool Caching>
 void generate(MovePicker& picker) {
   const Position& position = *picker.position;
@@ -49,7 +55,8 @@ void generate(MovePicker& picker) {
     }
   }
 
-  Bitboard capturing = pawns & ~seventhRankMask[side];
+  // Only the pawns that attack a target, found for all of them at once.
+  Bitboard capturing = pawns & ~seventhRankMask[side] & pawnsAttackingAny(pawnTargets, side);
   while (capturing) {
     Square square = popHighestSquare(&capturing);
     Bitboard targets = pawnTargets & pieceAttacks[pawnCode][square];
@@ -59,13 +66,33 @@ void generate(MovePicker& picker) {
   }
 
   const Square kingSquare = position.kingSquare[side];
-  Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
-  while (pieces) {
-    Square square = popHighestSquare(&pieces);
-    Bitboard targets = getPieceAttacks(position.board[square], square, occupancy);
-    if (square == hashFrom) targets &= ~hashTarget;
-    if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {square, targets};
-    if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
+  if constexpr (Caching) {
+    // The cache keeps the square order over all the men: the quiet and check stages
+    // read it in that order.
+    Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
+    while (pieces) {
+      Square square = popHighestSquare(&pieces);
+      Bitboard targets = getPieceAttacks(position.board[square], square, occupancy);
+      if (square == hashFrom) targets &= ~hashTarget;
+      picker.attackCache[picker.attackCacheCount++] = {square, targets};
+      if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
+    }
+  } else {
+    // Kind by kind, each kind with its own look-up in place of a branch on the man:
+    // captures of equal key come from men of one kind, met in square order as before,
+    // so the list is the same.
+    auto takeWith = [&](PieceCode kind, auto attacks) {
+      for (Bitboard men = position.piecesOfType[kind | side]; men;) {
+        Square square = popHighestSquare(&men);
+        Bitboard targets = attacks(square) & enemies;
+        if (square == hashFrom) targets &= ~hashTarget;
+        if (targets) addCaptures(picker, position, square, targets);
+      }
+    };
+    takeWith(KNIGHT, [](Square square) { return getKnightAttacks(square); });
+    takeWith(BISHOP, [&](Square square) { return getBishopAttacks(square, occupancy); });
+    takeWith(ROOK, [&](Square square) { return getRookAttacks(square, occupancy); });
+    takeWith(QUEEN, [&](Square square) { return getQueenAttacks(square, occupancy); });
   }
 
   Bitboard kingTargets = getKingAttacks(kingSquare);

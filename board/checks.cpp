@@ -1,28 +1,13 @@
 // Checking moves for the quiescence and last-ply mate pickers: direct checks, moves off
 // a line that uncover a slider, and castling whose rook lands with check. Built from the
 // attack cache; the targets turned into moves leave the cache.
+#include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/generation.h"
 
 namespace varnholt::board {
-
-namespace {
-
-// The own rook or queen (rookLine) or bishop or queen that stands first behind square
-// as seen from the enemy king, or -1.
-Square discoveringSlider(const Position& position, Square square, Square enemyKing, bool rookLine, Color side) {
-  Bitboard beyond = squaresBehind[square][enemyKing] & position.piecesOfColor[side];
-  beyond &= rookLine ? getRookAttacks(square, position.allPieces) : getBishopAttacks(square, position.allPieces);
-  if (!beyond) return NO_SQUARE;
-  Square slider = highestSquare(beyond);
-  int kind = kindOf(position.board[slider]);
-  if (kind == QUEEN || kind == (rookLine ? ROOK : BISHOP)) return slider;
-  return NO_SQUARE;
-}
-
-}  // namespace
 
 VARNHOLT_POPCOUNT_CLONES void generateChecks(MovePicker& picker, int withCaptures) {
   const Position& position = *picker.position;
@@ -45,11 +30,8 @@ VARNHOLT_POPCOUNT_CLONES void generateChecks(MovePicker& picker, int withCapture
 
   picker.cursor = picker.deferredCount = picker.listCount = 0;
   const Bitboard allowed = withCaptures ? ~position.piecesOfColor[side] : empty;
-  const Square enemyKing = position.kingSquare[otherColor(side)];
-  const Bitboard rookLines = getRookAttacks(enemyKing, occupancy);
-  const Bitboard bishopLines = getBishopAttacks(enemyKing, occupancy);
-  const Bitboard knightChecks = getKnightAttacks(enemyKing);
-  const Bitboard pawnChecks = pieceAttacks[PAWN | otherColor(side)][enemyKing];
+  const CheckSquares squares = getCheckSquares(position, side);
+  const Square enemyKing = squares.king;
   const KillerTargets killers = takenKillerTargets(picker);
   const uint16_t* history = picker.historyTable + historyCountBlock(position);
 
@@ -59,24 +41,14 @@ VARNHOLT_POPCOUNT_CLONES void generateChecks(MovePicker& picker, int withCapture
     const Bitboard targets = entry.targets & allowed;
     const int kind = kindOf(position.board[square]);
 
-    Square slider = NO_SQUARE;
-    if (rookLines & setMask[square])
-      slider = discoveringSlider(position, square, enemyKing, true, side);
-    else if (bishopLines & setMask[square])
-      slider = discoveringSlider(position, square, enemyKing, false, side);
-
-    Bitboard checking = 0;
-    if (slider != NO_SQUARE) {
+    Bitboard checking;
+    if (squares.discoverers & setMask[square]) {
+      // Every step off the line to the slider it uncovers, which stands first beyond it.
+      const Bitboard beyond = squaresBehind[square][enemyKing] & occupancy;
+      const Square slider = square > enemyKing ? lowestSquare(beyond) : highestSquare(beyond);
       checking = targets & ~squaresBetween[enemyKing][slider];
     } else {
-      switch (kind) {
-        case ROOK: checking = targets & rookLines; break;
-        case BISHOP: checking = targets & bishopLines; break;
-        case QUEEN: checking = targets & (rookLines | bishopLines); break;
-        case KNIGHT: checking = targets & knightChecks; break;
-        case PAWN: checking = targets & pawnChecks; break;
-        default: break;
-      }
+      checking = targets & squares.checkingTargets[kind >> 1];
     }
     if (kind == KING) {
       Bitboard castlings = targets & ~getKingAttacks(square);

@@ -50,12 +50,16 @@ Bitboard piecesReachingSquare(const Position& position, Square square, Color col
 
 // Sorted insertion shared by the generators: after the last entry whose key is greater
 // than or equal to the new one, so equal keys keep generation order. Both return the new
-// count.
+// count. The scan runs from the end, moving each smaller entry up as it passes: the
+// capture lists are short, and moving a few entries in place costs less than a call to
+// move memory.
 inline int insertByScan(Move* list, int count, Move entry) {
-  int key = getMoveKey(entry);
-  int at = 0;
-  while (at < count && getMoveKey(list[at]) >= key) ++at;
-  for (int i = count; i > at; --i) list[i] = list[i - 1];
+  const int key = getMoveKey(entry);
+  int at = count;
+  while (at > 0 && getMoveKey(list[at - 1]) < key) {
+    list[at] = list[at - 1];
+    --at;
+  }
   list[at] = entry;
   return count + 1;
 }

@@ -36,14 +36,15 @@ bool passesCaptureFilter(Position& position, Move move) {
   return getStaticExchangeValue(position, move) >= 0;
 }
 
+// The board tests first: a killer whose man has moved or whose target has filled needs
+// no look at its lines.
 bool isUsableKiller(const MovePicker& picker, uint32_t killer) {
   const Position& position = *picker.position;
-  if (!isPseudoLegalMove(position, killer)) return false;
   const Square from = getMoveFrom(killer), to = getMoveTo(killer);
   if (position.board[to] != NO_PIECE) return false;
   if (position.board[from] != getKillerPiece(killer)) return false;
   if (kindOf(position.board[from]) == PAWN && to == position.enPassantSquare) return false;
-  return !isSameMove(killer, picker.hashMove);
+  return !isSameMove(killer, picker.hashMove) && isPseudoLegalMove(position, killer);
 }
 
 void takeKiller(MovePicker& picker, int slot) {

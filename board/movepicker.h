@@ -71,6 +71,15 @@ inline Move getNextMove(MovePicker& picker) {
   return getNextFilteredMove(picker);
 }
 
+// Passes over the next moves of a stage handed out without a filter while skip accepts
+// them: for a search that would set each of them aside unsearched.
+template <typename Skip>
+inline void skipMovesWhile(MovePicker& picker, Skip&& skip) {
+  const int stage = stageTable[picker.stageIndex];
+  if (stage == STAGE_CAPTURES_CACHING || stage == STAGE_CAPTURES || stage == STAGE_QUIET_CHECKS) return;
+  while (picker.cursor < picker.listCount && skip(picker.moveList[picker.cursor])) ++picker.cursor;
+}
+
 // Every legal move of the context's current position into list, sorted by descending
 // key (equal keys in generation order). Clears killer slots 0 and 1 of the current ply.
 void generateLegalMoveList(SearchContext& context, MovePicker& list);

@@ -129,15 +129,20 @@ bool nullMoveDecides(SearchContext& context, int alpha, int beta, int ply, int d
 
 // Late-move pruning of a quiet move in a node that allows it: past the move count of its
 // depth, a move that pushes no passed pawn, does not castle, gives no check and does not
-// answer the null move's threat is not searched.
-bool isPrunableLateMove(Position& position, Move move, int movesSearched, int depth, int bestValue, Move threatMove) {
-  if (movesSearched < LMP_MIN_MOVES) return false;
+// answer the null move's threat is not searched. The counts come first: most moves that
+// reach this test are still inside them. Neither the count nor the best value falls, so
+// once pruning applies it applies to every later quiet move of the node.
+bool lateMovePruningApplies(int movesSearched, int depth, int bestValue) {
+  return movesSearched >= LMP_MIN_MOVES && movesSearched > lmpMoveCount[depth < 31 ? depth : 31] &&
+         bestValue > -MATE_THRESHOLD;
+}
+inline bool keepsLateMove(Position& position, NodeCheckSquares& checkSquares, Move move, Move threatMove) {
   const Square from = getMoveFrom(move), to = getMoveTo(move);
   const PieceCode piece = position.board[from];
-  if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return false;
-  if (kindOf(piece) == KING && kingDistance[from][to] == 2) return false;  // castling
-  return bestValue > -MATE_THRESHOLD && movesSearched > lmpMoveCount[depth < 31 ? depth : 31] &&
-         !moveGivesCheck(position, move) && (threatMove == NO_MOVE || !moveAddressesThreat(move, threatMove, position));
+  if (kindOf(piece) == PAWN && isPassedPawnSquare(position, to, colorOf(piece))) return true;
+  if (kindOf(piece) == KING && kingDistance[from][to] == 2) return true;  // castling
+  return moveGivesCheck(position, checkSquares.get(), move) ||
+         (threatMove != NO_MOVE && moveAddressesThreat(move, threatMove, position));
 }
 
 // The singular test of the hash move, which is made: unmade, every other move searched at
@@ -157,8 +162,8 @@ bool isHashMoveSingular(SearchContext& context, const HashEntry& hashEntry, Move
 
 }  // namespace
 
-int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reducedMove,
-                    PvLine* pvOut, Move excludedMove) {
+int searchAlphaBetaNode(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode,
+                        bool reducedMove, PvLine* pvOut, Move excludedMove) {
   Position& position = context.position;
   PlyRecord& record = context.plyRecords[ply];
   const PlyRecord& previous = context.plyRecords[ply - 1];
@@ -178,14 +183,12 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
   const int alphaIn = alpha;
   const bool collectPv = context.eventCallback != nullptr;
   record.evalValid = 0;
-  if (context.selDepth < ply + 1) context.selDepth = ply + 1;
   pvOut->length = 0;
   PvLine childPv;
   childPv.length = 0;
   childPv.moves[0] = NO_MOVE;
 
-  // 2-6. Quiescence hand-over, counting, stop, draws.
-  if (depth < 2) return quiescenceSearch(context, alpha, beta, ply, 0, pvNode, pvOut);
+  // 2-6. Counting, stop, draws (searchAlphaBeta has handed the shallow nodes over).
   if (countNodeAndPollStop(context)) return 0;
   if (position.halfMoveClock > 100) return drawScoreOf(context);
   if (isRepetition(context)) return drawScoreOf(context);
@@ -277,6 +280,7 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
   const Square previousTo = getMoveTo(previousMove);
   const bool lateMovesPrunable = !pvNode && !inCheck && !seventhRankPawn && !isInnerSearch(excludedMove);
+  NodeCheckSquares checkSquares(position);
   for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
     const int stage = stageTable[picker.stageIndex];
     const Square from = getMoveFrom(move);
@@ -295,14 +299,19 @@ int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int de
 
     if (isSingularTest(excludedMove) && isSameMove(move, excludedMove)) continue;
 
-    // Late-move pruning.
-    if (lateMovesPrunable && quiet && isPrunableLateMove(position, move, movesSearched, depth, bestValue, threatMove))
+    // Late-move pruning. The quiet stage's later moves that it would prune too are passed
+    // over at once.
+    if (lateMovesPrunable && quiet && lateMovePruningApplies(movesSearched, depth, bestValue) &&
+        !keepsLateMove(position, checkSquares, move, threatMove)) {
+      if (stage == STAGE_QUIET)
+        skipMovesWhile(picker, [&](Move next) { return !keepsLateMove(position, checkSquares, next, threatMove); });
       continue;
+    }
 
+    const bool givesCheck = moveGivesCheck(position, checkSquares.get(), move);
     if (!makeMoveIfLegal(context, move)) continue;
     prefetchHashWindow(*context.hashTable, position.hashValue);
     evaluation::prefetchEvalEntry(position, context.evalCache);
-    bool givesCheck = isSideToMoveInCheck(position);
     record.givesCheck = givesCheck ? 1 : 0;
 
     const MoveTraits traits{.inCheck = inCheck,

@@ -1,11 +1,12 @@
 // Steps that the alpha-beta and quiescence nodes share: counting a node with the
-// periodic clock and stop poll, the repetition test against the key history and the
-// mate-distance window.
+// periodic clock and stop poll, the repetition test against the key history, the
+// mate-distance window and the check squares of the node.
 #pragma once
 
 #include "board/move.h"
 #include "search/context.h"
 #include "search/margins.h"
+#include "search/predicates.h"
 
 namespace varnholt::search {
 
@@ -64,6 +65,24 @@ inline bool narrowToMateDistance(int ply, bool inCheck, int& alpha, int& beta, i
   }
   return false;
 }
+
+// The check squares of the side to move at one node, found when a move first asks.
+class NodeCheckSquares {
+ public:
+  explicit NodeCheckSquares(const Position& position) : position_(position) {}
+  const board::CheckSquares& get() {
+    if (!found_) {
+      squares_ = board::getCheckSquares(position_, position_.activeColor);
+      found_ = true;
+    }
+    return squares_;
+  }
+
+ private:
+  const Position& position_;
+  board::CheckSquares squares_;
+  bool found_ = false;
+};
 
 inline int drawScoreOf(const SearchContext& context) { return context.drawScore[context.position.activeColor]; }
 

@@ -21,15 +21,6 @@ inline Bitboard bishopsAndQueens(const Position& position, Color color) {
   return position.piecesOfType[BISHOP | color] | position.piecesOfType[QUEEN | color];
 }
 
-// The squares ahead of a pawn of color on its own and the two neighbouring files: the
-// front-file and sentry squares together.
-inline Bitboard passedPawnSpan(Square square, Color color) {
-  int file = fileOf(square);
-  int left = file > 0 ? file - 1 : 0;
-  int right = file < 7 ? file + 1 : 7;
-  return ranksAhead[color][square] & fileSpanMask[left][right];
-}
-
 // The slider of color beyond `through` on the line from king, the line opened by
 // occupancy, when one of the right kind stands first.
 inline bool sliderBeyond(const Position& position, Square king, Square through, Bitboard occupancy, Color color) {
@@ -47,9 +38,6 @@ int isPassedPawnOn(const Position& position, Square square) {
   return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
 }
 
-int isPassedPawnSquare(const Position& position, Square square, Color color) {
-  return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
-}
 
 VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, Color color) {
   Color enemy = otherColor(color);
@@ -66,52 +54,39 @@ VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, C
 }
 
 int moveGivesCheck(const Position& position, Move move) {
-  Square from = getMoveFrom(move);
-  Square to = getMoveTo(move);
-  PieceCode piece = position.board[from];
-  Color mover = colorOf(piece);
-  Square king = position.kingSquare[otherColor(mover)];
-  Bitboard occupancy = position.allPieces;
-
-  // Discovered check: the mover leaves a line between the king and one of its sliders.
-  if ((pieceAttacks[QUEEN][king] & setMask[from]) && (squaresBetween[king][from] & occupancy) == 0 &&
-      ((squaresBetween[king][from] | squaresBehind[from][king]) & setMask[to]) == 0 &&
-      sliderBeyond(position, king, from, occupancy & clearMask[from], mover))
-    return 1;
-
-  Bitboard withoutOrigin = occupancy & clearMask[from];
-  int promotion = getMovePromotion(move);
-  int kind = promotion != 0 ? promotion : kindOf(piece);
-  switch (kind) {
-    case KNIGHT: return (getKnightAttacks(to) & setMask[king]) ? 1 : 0;
-    case BISHOP:
-    case ROOK:
-    case QUEEN:
-      // A moving slider keeps its origin occupied here: it cannot have stood between.
-      return (pieceAttacks[kind][to] & setMask[king]) &&
-                     (squaresBetween[to][king] & (promotion != 0 ? withoutOrigin : occupancy)) == 0
-                 ? 1
-                 : 0;
-    case PAWN: {
-      if (pieceAttacks[piece][to] & setMask[king]) return 1;
-      if (to != position.enPassantSquare) return 0;
-      // En passant removes a second man, which may open a line to the king.
-      Square captured = (from & ~7) | (to & 7);
-      if ((pieceAttacks[QUEEN][king] & setMask[captured]) == 0) return 0;
-      Bitboard after = (occupancy & clearMask[captured] & clearMask[from]) | setMask[to];
-      if (squaresBetween[king][captured] & after) return 0;
-      return sliderBeyond(position, king, captured, after, mover) ? 1 : 0;
-    }
-    case KING: {
-      if (kingDistance[from][to] != 2) return 0;
-      Square rookSquare = (from + to) / 2;
-      return (pieceAttacks[ROOK][rookSquare] & setMask[king]) && (squaresBetween[rookSquare][king] & withoutOrigin) == 0
-                 ? 1
-                 : 0;
-    }
-    default: return 0;
-  }
+  return moveGivesCheck(position, getCheckSquares(position, colorOf(position.board[getMoveFrom(move)])), move);
 }
+
+namespace detail {
+
+int specialMoveGivesCheck(const Position& position, const board::CheckSquares& squares, Move move) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const PieceCode piece = position.board[from];
+  const Square king = squares.king;
+  const Bitboard withoutOrigin = position.allPieces & clearMask[from];
+  const int promotion = getMovePromotion(move);
+  if (promotion == KNIGHT) return (getKnightAttacks(to) & setMask[king]) ? 1 : 0;
+  if (promotion != 0) {
+    // The pawn's square no longer stands between the new piece and the king.
+    return (pieceAttacks[promotion][to] & setMask[king]) && (squaresBetween[to][king] & withoutOrigin) == 0 ? 1 : 0;
+  }
+  if (kindOf(piece) == PAWN) {
+    if (pieceAttacks[piece][to] & setMask[king]) return 1;
+    // En passant removes a second man, which may open a line to the king.
+    Square captured = (from & ~7) | (to & 7);
+    if ((pieceAttacks[QUEEN][king] & setMask[captured]) == 0) return 0;
+    Bitboard after = (withoutOrigin & clearMask[captured]) | setMask[to];
+    if (squaresBetween[king][captured] & after) return 0;
+    return sliderBeyond(position, king, captured, after, colorOf(piece)) ? 1 : 0;
+  }
+  // Castling: the rook lands beside the king's origin.
+  Square rookSquare = (from + to) / 2;
+  return (pieceAttacks[ROOK][rookSquare] & setMask[king]) && (squaresBetween[rookSquare][king] & withoutOrigin) == 0
+             ? 1
+             : 0;
+}
+
+}  // namespace detail
 
 int isMoveConnected(Move previousMove, Move threatMove, const Position& position) {
   Square previousFrom = getMoveFrom(previousMove);

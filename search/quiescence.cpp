@@ -68,6 +68,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
   const int childDepth = inCheck ? quiescenceDepth : quiescenceDepth - 2;
   const bool deltaPruning = !pvNode && !inCheck;
   const int deltaBase = standPat + threatMargin + DELTA_MARGIN;
+  NodeCheckSquares checkSquares(position);
   for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
     if (deltaPruning) {
       Square to = getMoveTo(move);
@@ -76,7 +77,7 @@ int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int q
       int reach = deltaBase + pieceValue[captured];
       if (reach < alpha && !isDeltaException(move, mover, captured)) {
         if (kindOf(mover) == PAWN && to == position.enPassantSquare) reach += pieceValue[PAWN];
-        if (reach < alpha && !moveGivesCheck(position, move)) {
+        if (reach < alpha && !moveGivesCheck(position, checkSquares.get(), move)) {
           if (reach > bestValue) bestValue = reach;
           continue;
         }

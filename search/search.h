@@ -27,11 +27,20 @@ int searchRootAspiration(SearchContext& context, PvLine* childPv, Move* rootEntr
 void recordRootBestMove(SearchContext& context, Move* rootEntry, int value, const PvLine* childPv);
 
 // Node searches (alphabeta.cpp, quiescence.cpp).
-// Fail-soft node search; depth in half plies; from the side to move's view.
-int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode, bool reducedMove,
-                    PvLine* pvOut, Move excludedMove);
 int quiescenceSearch(SearchContext& context, int alpha, int beta, int ply, int quiescenceDepth, bool pvNode,
                      PvLine* pvOut);
+// The node search of a depth of one ply or more; searchAlphaBeta calls it.
+int searchAlphaBetaNode(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode,
+                        bool reducedMove, PvLine* pvOut, Move excludedMove);
+// Fail-soft node search; depth in half plies; from the side to move's view. Below one
+// ply the node is the quiescence search's, handed over here so that it does not set up
+// a node of the full search first.
+inline int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply, int depth, bool pvNode,
+                           bool reducedMove, PvLine* pvOut, Move excludedMove) {
+  if (context.selDepth < ply + 1) context.selDepth = ply + 1;
+  if (depth < 2) return quiescenceSearch(context, alpha, beta, ply, 0, pvNode, pvOut);
+  return searchAlphaBetaNode(context, alpha, beta, ply, depth, pvNode, reducedMove, pvOut, excludedMove);
+}
 
 // Helpers shared with the mate search (nodehelpers.cpp).
 // The static evaluation of the node at ply, computed once per visit.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "board/bitboard.h"
 #include "board/move.h"
@@ -298,6 +299,67 @@ TEST(CheckingMoves, HistoryKeysAndSortedInsertion) {
     makeMove(*copy.context, picker.moveList[i]);
     EXPECT_EQ(isSideToMoveNotInCheck(copy.position()), 0) << moveText(picker.moveList[i]);
   }
+}
+
+// The check generator against making every legal move, at every node of two plies below
+// the perft positions: with either flag, the legal moves it hands out are exactly the
+// legal checking moves that are neither promotions nor pawn captures, onto empty squares
+// only with flag 0; whatever else it hands out is pseudo-legal and comes once.
+namespace {
+
+void expectChecksAgreeWithMaking(SearchContext& context, int plies, int& nodesSeen) {
+  MoveList legal;
+  generateLegalMoveList(context, legal);
+  Position& position = context.position;
+  if (!isSideToMoveInCheck(position)) {
+    std::set<uint64_t> expected[2];
+    for (int i = 0; i < legal.listCount; ++i) {
+      const Move move = legal.moveList[i];
+      const Square from = getMoveFrom(move), to = getMoveTo(move);
+      if (getMovePromotion(move) != 0 || (kindOf(position.board[from]) == PAWN && fileOf(from) != fileOf(to)))
+        continue;
+      makeMove(context, move);
+      const bool check = isSideToMoveInCheck(context.position) != 0;
+      unmakeMove(context);
+      if (!check) continue;
+      expected[1].insert(withoutMoveValue(move));
+      if (position.board[to] == 0) expected[0].insert(withoutMoveValue(move));
+    }
+    for (int flag : {0, 1}) {
+      MovePicker picker;
+      initMovePicker(picker, position, context.plyRecords[context.ply].killers, context.historyTable, NO_MOVE, 0);
+      picker.listCount = 0;
+      generateCapturesAndAttacks(picker);
+      generateChecks(picker, flag);
+      std::set<uint64_t> handedOut, legalOut;
+      for (int i = 0; i < picker.listCount; ++i) {
+        const Move move = picker.moveList[i];
+        const std::string label = varnholt::testing::fenOf(position) + " " + moveText(move);
+        EXPECT_TRUE(handedOut.insert(withoutMoveValue(move)).second) << label << " twice";
+        EXPECT_TRUE(isPseudoLegalMove(position, move)) << label;
+        if (isLegalMove(position, move)) legalOut.insert(withoutMoveValue(move));
+      }
+      EXPECT_EQ(legalOut, expected[flag]) << varnholt::testing::fenOf(position) << " flag " << flag;
+    }
+    ++nodesSeen;
+  }
+  if (plies == 0) return;
+  for (int i = 0; i < legal.listCount; ++i) {
+    makeMove(context, legal.moveList[i]);
+    expectChecksAgreeWithMaking(context, plies - 1, nodesSeen);
+    unmakeMove(context);
+  }
+}
+
+}  // namespace
+
+TEST(CheckingMoves, AgreeWithMakingEveryMoveOfThePerftTrees) {
+  int nodesSeen = 0;
+  for (const auto& epd : varnholt::testing::loadPerftPositions()) {
+    auto context = varnholt::testing::makeContext(varnholt::testing::withClocks(epd.fen));
+    expectChecksAgreeWithMaking(*context, 2, nodesSeen);
+  }
+  EXPECT_GT(nodesSeen, 10000);
 }
 
 TEST(Evasions, KeysAndOrder) {
