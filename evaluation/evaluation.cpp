@@ -191,8 +191,10 @@ unsigned getMaterialIndex(const Position& position) {
   return index;
 }
 
-int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
-                     ShelterHashEntry* shelterCache) {
+// Both entries are popcount bodies: the driver's small terms, inline from their headers,
+// count bits in them, and the cached entry calls the uncached one of its own kind.
+VARNHOLT_POPCOUNT_CLONES int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
+                                              ShelterHashEntry* shelterCache) {
   info.shelterCache = shelterCache;
   info.threatMargin[WHITE] = info.threatMargin[BLACK] = 0;
   // The cache slots lie far apart in memory: ask for them before they are read, and
@@ -222,8 +224,9 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
   return position.activeColor == BLACK ? -value : value;
 }
 
-int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
-                         ShelterHashEntry* shelterCache, int32_t& threatMargin) {
+VARNHOLT_POPCOUNT_CLONES int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache,
+                                                  PawnHashEntry* pawnCache, ShelterHashEntry* shelterCache,
+                                                  int32_t& threatMargin) {
   const uint64_t key = evalCacheKey(position);
   EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
   if (key != 0 && entry.key == key) {
