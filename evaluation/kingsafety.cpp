@@ -122,7 +122,9 @@ int storeShelterValue(const Position& position, ShelterHashEntry& entry, uint64_
 }
 
 int getKingShelterValue(const Position& position, Color color, ShelterHashEntry* cache) {
-  return color == WHITE ? cachedShelterValue<WHITE>(position, cache) : cachedShelterValue<BLACK>(position, cache);
+  const uint64_t key = shelterHashKey(position, color);
+  return color == WHITE ? cachedShelterValue<WHITE>(position, cache, key)
+                        : cachedShelterValue<BLACK>(position, cache, key);
 }
 
 template <Color Us>

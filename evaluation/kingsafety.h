@@ -40,10 +40,9 @@ int evaluateKingShelter(const Position& position, Square king, Color color);
 // castling can still reach, and stores it with the key in the entry.
 template <Color Us>
 int storeShelterValue(const Position& position, ShelterHashEntry& entry, uint64_t key);
-// Us's shelter value through the cache.
+// Us's shelter value through the cache, by the key shelterHashKey gives.
 template <Color Us>
-int cachedShelterValue(const Position& position, ShelterHashEntry* cache) {
-  const uint64_t key = shelterHashKey(position, Us);
+int cachedShelterValue(const Position& position, ShelterHashEntry* cache, uint64_t key) {
   ShelterHashEntry& entry = cache[key & (SHELTER_CACHE_SIZE - 1)];
   if (key != 0 && entry.key == key) return entry.value;
   return storeShelterValue<Us>(position, entry, key);
@@ -56,12 +55,17 @@ int getKingShelterValue(const Position& position, Color color, ShelterHashEntry*
 template <Color Us>
 int weighKingAttack(const Position& position, const EvalInfo& info, int shelter);
 // The danger to Us's king: its shelter value plus the weight of the attack. Most kings
-// are not under attack, so that test stays here and the weighing is out of line.
+// are not under attack, so that test stays here and the weighing is out of line. The
+// driver passes the shelter key it has already computed to ask for the entry early.
 template <Color Us>
-int evaluateKingSafety(const Position& position, EvalInfo& info) {
-  const int shelter = cachedShelterValue<Us>(position, info.shelterCache);
+int evaluateKingSafety(const Position& position, EvalInfo& info, uint64_t shelterKey) {
+  const int shelter = cachedShelterValue<Us>(position, info.shelterCache, shelterKey);
   if (!info.kingSafetyActive[Us] || info.kingAttackHits[otherColor(Us)] == 0) return shelter + attackWeight[0];
   return shelter + weighKingAttack<Us>(position, info, shelter);
+}
+template <Color Us>
+int evaluateKingSafety(const Position& position, EvalInfo& info) {
+  return evaluateKingSafety<Us>(position, info, shelterHashKey(position, Us));
 }
 
 // 1 when the other colour has a queen and at least three men besides pawns, its king
