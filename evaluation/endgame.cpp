@@ -136,12 +136,6 @@ int getEndgameScaleFactor(const Position& position, int ruleId, Color side) {
   }
 }
 
-bool isWeakerPawnlessSide(const Position& position, Color side) {
-  if (position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK] != 0) return false;
-  if (position.numberOfPieces[side] - position.numberOfPawns[side] > 2) return false;
-  return getPhaseWeight(position, otherColor(side)) > getPhaseWeight(position, side);
-}
-
 int evaluateWeakKingPlacement(const Position& position, Color weakSide) {
   const Color strong = otherColor(weakSide);
   const Square king = position.kingSquare[weakSide], otherKing = position.kingSquare[strong];

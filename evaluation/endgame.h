@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "evaluation/evaluation.h"
 
 namespace varnholt::evaluation {
 
@@ -32,7 +33,11 @@ bool isKingOnPawnPath(Square kingSquare, Square pawnSquare, Color pawnColour);
 
 // No pawns on the board, side has at most one man besides its king, and the other
 // colour has more phase weight.
-bool isWeakerPawnlessSide(const Position& position, Color side);
+inline bool isWeakerPawnlessSide(const Position& position, Color side) {
+  if (position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK] != 0) return false;
+  if (position.numberOfPieces[side] - position.numberOfPawns[side] > 2) return false;
+  return getPhaseWeight(position, otherColor(side)) > getPhaseWeight(position, side);
+}
 // The bonus, for the other colour, of the weak king's placement (both halves).
 int evaluateWeakKingPlacement(const Position& position, Color weakSide);
 

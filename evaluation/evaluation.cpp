@@ -48,8 +48,8 @@ void setUpColorTerms(const Position& position, EvalInfo& info) {
 
 // Subtracted from Us's opening half; the largest term counted against Us so far.
 template <Color Us>
-void addKingDanger(const Position& position, EvalInfo& info) {
-  const int danger = evaluateKingSafety<Us>(position, info);
+void addKingDanger(const Position& position, EvalInfo& info, const uint64_t* shelterKeys) {
+  const int danger = evaluateKingSafety<Us>(position, info, shelterKeys[Us]);
   info.score -= whiteView<Us>(danger);
   info.threatMargin[Us] = std::max(info.threatMargin[Us], danger);
 }
@@ -68,11 +68,11 @@ void addBackRankPenalty(const Position& position, EvalInfo& info) {
   if (isKingTrappedOnBackRank<Us>(position, info)) info.score -= whiteView<Us>(BACK_RANK_KING_PENALTY);
 }
 
-void evaluatePositionalTerms(const Position& position, EvalInfo& info) {
+void evaluatePositionalTerms(const Position& position, EvalInfo& info, const uint64_t* shelterKeys) {
   setUpPositionalTerms(position, info);
   evaluatePieces(position, info);
-  addKingDanger<WHITE>(position, info);
-  addKingDanger<BLACK>(position, info);
+  addKingDanger<WHITE>(position, info, shelterKeys);
+  addKingDanger<BLACK>(position, info, shelterKeys);
   for (Color color = 0; color < 2; ++color) info.allAttacks[color] |= info.queenAttacks[color];
   evaluateBlockedPawns(position, info);
   if (info.pawnEntry.passedPawns[WHITE] | info.pawnEntry.passedPawns[BLACK]) evaluatePassedPawns(position, info);
@@ -191,15 +191,20 @@ unsigned getMaterialIndex(const Position& position) {
   return index;
 }
 
-int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
-                     ShelterHashEntry* shelterCache) {
+// Both entries are popcount bodies: the driver's small terms, inline from their headers,
+// count bits in them, and the cached entry calls the uncached one of its own kind.
+VARNHOLT_POPCOUNT_CLONES int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
+                                              ShelterHashEntry* shelterCache) {
   info.shelterCache = shelterCache;
   info.threatMargin[WHITE] = info.threatMargin[BLACK] = 0;
   // The cache slots lie far apart in memory: ask for them before they are read, and
   // sum the material terms, which need neither, meanwhile.
   __builtin_prefetch(&pawnCache[position.pawnHashValue & (PAWN_CACHE_SIZE - 1)]);
-  for (Color color = 0; color < 2; ++color)
-    __builtin_prefetch(&shelterCache[shelterHashKey(position, color) & (SHELTER_CACHE_SIZE - 1)]);
+  uint64_t shelterKeys[2];
+  for (Color color = 0; color < 2; ++color) {
+    shelterKeys[color] = shelterHashKey(position, color);
+    __builtin_prefetch(&shelterCache[shelterKeys[color] & (SHELTER_CACHE_SIZE - 1)]);
+  }
   const PackedScore materialTerms = evaluateMaterialTerms(position);
   runPawnStage(position, info, pawnCache);
 
@@ -211,7 +216,7 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
     kingPawnDecided = position.numberOfPawns[WHITE] + position.numberOfPawns[BLACK] > 0;
   }
 
-  evaluatePositionalTerms(position, info);
+  evaluatePositionalTerms(position, info, shelterKeys);
   info.score += materialTerms;
 
   const int endgame = packedEndgameValue(info.score), opening = packedOpeningValue(info.score);
@@ -222,8 +227,9 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
   return position.activeColor == BLACK ? -value : value;
 }
 
-int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
-                         ShelterHashEntry* shelterCache, int32_t& threatMargin) {
+VARNHOLT_POPCOUNT_CLONES int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache,
+                                                  PawnHashEntry* pawnCache, ShelterHashEntry* shelterCache,
+                                                  int32_t& threatMargin) {
   const uint64_t key = evalCacheKey(position);
   EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
   if (key != 0 && entry.key == key) {

@@ -12,11 +12,12 @@
 //   pawns.cpp          pawn structure (cached per thread) and passed pawns
 //   pieces.cpp         the piece pass: mobility, outposts, threats, x-rays, files,
 //                      ranks, trapped pieces, bishop traps, the attack maps and the
-//                      attack on the enemy king (weights in piecevalues.h)
-//   counterterms.cpp   blocked pawns, men in the enemy half and multiple threats, from
-//                      the piece pass's counters (declared in pieces.h)
-//   kingsafety.cpp     the king shelter (cached per thread), the danger to the king,
-//                      the back-rank test and the space term
+//                      attack on the enemy king (weights in piecevalues.h); pieces.h
+//                      also holds blocked pawns, men in the enemy half and multiple
+//                      threats, from the piece pass's counters
+//   kingsafety.cpp     the king shelter (cached per thread) and the danger to the
+//                      king; kingsafety.h also holds the back-rank test and the space
+//                      term
 //   endgame.cpp        the scale rules and the lone king driven to the edge
 //   material.cpp       the material table, with its rules in materialrules.cpp
 //   bitbase.cpp        the king-and-pawn bitbase, solved by bitbasesolver.cpp

@@ -82,24 +82,6 @@ int shelterOf(const Position& position, Square king) {
   return total == 0 ? EMPTY_SHELTER_VALUE : total;
 }
 
-template <Color Us>
-int cachedShelterOf(const Position& position, ShelterHashEntry* cache) {
-  const Square king = position.kingSquare[Us];
-  const uint64_t key = shelterHashKey(position, Us);
-  ShelterHashEntry& entry = cache[key & (SHELTER_CACHE_SIZE - 1)];
-  if (key != 0 && entry.key == key) return entry.value;
-  const int current = shelterOf<Us>(position, king);
-  int castled = current;
-  const int rights = position.castlingRights;
-  if (rights & (Us == WHITE ? CASTLE_WHITE_KINGSIDE : CASTLE_BLACK_KINGSIDE))
-    castled = std::min(castled, shelterOf<Us>(position, relativeSquare<Us>(G1)));
-  if (rights & (Us == WHITE ? CASTLE_WHITE_QUEENSIDE : CASTLE_BLACK_QUEENSIDE))
-    castled = std::min(castled, shelterOf<Us>(position, relativeSquare<Us>(B1)));
-  entry.key = key;
-  entry.value = (current + castled) / 2;
-  return entry.value;
-}
-
 }  // namespace
 
 void initKingAttackInfo() {
@@ -125,20 +107,34 @@ int evaluateKingShelter(const Position& position, Square king, Color color) {
   return color == WHITE ? shelterOf<WHITE>(position, king) : shelterOf<BLACK>(position, king);
 }
 
+template <Color Us>
+int storeShelterValue(const Position& position, ShelterHashEntry& entry, uint64_t key) {
+  const int current = shelterOf<Us>(position, position.kingSquare[Us]);
+  int castled = current;
+  const int rights = position.castlingRights;
+  if (rights & (Us == WHITE ? CASTLE_WHITE_KINGSIDE : CASTLE_BLACK_KINGSIDE))
+    castled = std::min(castled, shelterOf<Us>(position, relativeSquare<Us>(G1)));
+  if (rights & (Us == WHITE ? CASTLE_WHITE_QUEENSIDE : CASTLE_BLACK_QUEENSIDE))
+    castled = std::min(castled, shelterOf<Us>(position, relativeSquare<Us>(B1)));
+  entry.key = key;
+  entry.value = (current + castled) / 2;
+  return entry.value;
+}
+
 int getKingShelterValue(const Position& position, Color color, ShelterHashEntry* cache) {
-  return color == WHITE ? cachedShelterOf<WHITE>(position, cache) : cachedShelterOf<BLACK>(position, cache);
+  const uint64_t key = shelterHashKey(position, color);
+  return color == WHITE ? cachedShelterValue<WHITE>(position, cache, key)
+                        : cachedShelterValue<BLACK>(position, cache, key);
 }
 
 template <Color Us>
-VARNHOLT_POPCOUNT_CLONES int evaluateKingSafety(const Position& position, EvalInfo& info) {
+VARNHOLT_POPCOUNT_CLONES int weighKingAttack(const Position& position, const EvalInfo& info, int shelter) {
   constexpr Color Them = otherColor(Us);
-  const int shelter = cachedShelterOf<Us>(position, info.shelterCache);
   const Square king = position.kingSquare[Us];
   const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
-  if (!info.kingSafetyActive[Us] || info.kingAttackHits[Them] == 0) return shelter + attackWeight[0];
   const int storm = countBits(enemyPawns & kingAttackInfo[king][Them] & ~shiftForward<Us>(setMask[king]));
   const int attackers = packedEndgameValue(info.kingAttack[Them]) + storm / 2;
-  if (attackers < 2) return shelter + attackWeight[0];
+  if (attackers < 2) return attackWeight[0];
 
   const Bitboard around = getKingAttacks(king);
   const Bitboard defended = info.allAttacks[Us] | info.queenAttacks[Us];
@@ -158,56 +154,16 @@ VARNHOLT_POPCOUNT_CLONES int evaluateKingSafety(const Position& position, EvalIn
   units += countBits(rookLines & enemyQueen) + countBits(rookLines & info.rookAttacks[Them]);
   units += countBits(bishopLines & enemyQueen) + countBits(bishopLines & info.bishopAttacks[Them]);
   units += countBits(knightSquares & info.knightAttacks[Them]);
-  return shelter + attackWeight[std::min(units, MAX_ATTACK_UNITS)];
-}
-
-int opponentHasQueenAndPieces(const Position& position, Color color) {
-  const Color enemy = otherColor(color);
-  return position.piecesOfType[QUEEN | enemy] != 0 &&
-         position.numberOfPieces[enemy] - position.numberOfPawns[enemy] >= 3;
-}
-
-// Every square beside and ahead of the king on the second rank is a pawn that cannot
-// move or is attacked.
-template <Color Us>
-int isKingTrappedOnBackRank(const Position& position, const EvalInfo& info) {
-  constexpr Color Them = otherColor(Us);
-  const Square king = position.kingSquare[Us];
-  if (relativeRank<Us>(king) != 0) return 0;
-  const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
-  const Bitboard stuckPawns = ownPawns & shiftBack<Us>(ownPawns | position.piecesOfColor[Them]);
-  const Bitboard exits = getKingAttacks(king) & relativeRankSquares<Us>(1);
-  return (exits & ~stuckPawns & ~info.allAttacks[Them]) == 0;
-}
-
-VARNHOLT_POPCOUNT_CLONES int getMinorPieceCountSquared(const Position& position) {
-  const Bitboard* men = position.piecesOfType;
-  const int minors = countBits(men[WHITE_KNIGHT] | men[WHITE_BISHOP] | men[BLACK_KNIGHT] | men[BLACK_BISHOP]);
-  return minors * minors;
-}
-
-template <Color Us>
-VARNHOLT_POPCOUNT_CLONES int evaluateSpace(const Position& position, const EvalInfo& info) {
-  constexpr Color Them = otherColor(Us);
-  const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
-  const Bitboard safe = spaceZone[Us] & ~ownPawns & ~info.pawnEntry.pawnAttacks[Them] &
-                        ~(info.allAttacks[Them] & ~info.allAttacks[Us]);
-  const Bitboard behindPawns = shiftBack<Us>(ownPawns) | shiftBack<Us>(shiftBack<Us>(ownPawns));
-  // The zone lies in Us's half, so its doubly counted squares moved into the other half
-  // share one count with the rest.
-  const Bitboard doubled = safe & behindPawns;
-  return countBits(safe | (Us == WHITE ? doubled << 32 : doubled >> 32));
+  return attackWeight[std::min(units, MAX_ATTACK_UNITS)];
 }
 
 void clearShelterCache(ShelterHashEntry* table) {
   for (int slot = 0; slot < SHELTER_CACHE_SIZE; ++slot) table[slot].key = 0;
 }
 
-template int evaluateKingSafety<WHITE>(const Position&, EvalInfo&);
-template int evaluateKingSafety<BLACK>(const Position&, EvalInfo&);
-template int isKingTrappedOnBackRank<WHITE>(const Position&, const EvalInfo&);
-template int isKingTrappedOnBackRank<BLACK>(const Position&, const EvalInfo&);
-template int evaluateSpace<WHITE>(const Position&, const EvalInfo&);
-template int evaluateSpace<BLACK>(const Position&, const EvalInfo&);
+template int storeShelterValue<WHITE>(const Position&, ShelterHashEntry&, uint64_t);
+template int storeShelterValue<BLACK>(const Position&, ShelterHashEntry&, uint64_t);
+template int weighKingAttack<WHITE>(const Position&, const EvalInfo&, int);
+template int weighKingAttack<BLACK>(const Position&, const EvalInfo&, int);
 
 }  // namespace varnholt::evaluation

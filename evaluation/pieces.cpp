@@ -327,10 +327,13 @@ PackedScore bishopTraps(const Position& position) {
   constexpr Color Them = otherColor(Us);
   const Bitboard bishops = position.piecesOfType[BISHOP | Us];
   if ((bishops & trapBishopSquares<Us>()) == 0) return PackedScore();
+  // The trap squares are constants, so their bits need no table.
   auto springs = [&](const auto& traps, Bitboard trigger) {
-    for (const BishopTrap& trap : traps)
-      if ((bishops & setMask[relativeSquare<Us>(trap.bishop)]) && (trigger & setMask[relativeSquare<Us>(trap.pawn)]))
-        return true;
+    for (const BishopTrap& trap : traps) {
+      const Bitboard bishop = Bitboard{1} << relativeSquare<Us>(trap.bishop);
+      const Bitboard pawn = Bitboard{1} << relativeSquare<Us>(trap.pawn);
+      if ((bishops & bishop) && (trigger & pawn)) return true;
+    }
     return false;
   };
   const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
