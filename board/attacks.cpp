@@ -239,6 +239,11 @@ VARNHOLT_POPCOUNT_CLONES int isStaticExchangeNonNegative(Position& position, Mov
   const Square enPassantBefore = position.enPassantSquare;
   const Bitboard occupancyBefore = position.allPieces;
   const PieceCode targetBefore = position.board[to];
+  // A pawn guarding the square takes back first and risks only itself (off the back ranks
+  // no one promotes), so a mover worth more than the victim and a pawn comes out behind.
+  if ((pieceAttacks[PAWN | side][to] & position.piecesOfType[PAWN | other]) && rankOf(to) != 0 && rankOf(to) != 7 &&
+      pieceValue[targetBefore] + pieceValue[PAWN | other] < pieceValue[mover])
+    return 0;
 
   Bitboard attackers[2] = {getAttackers(position, to, WHITE, occupancyBefore),
                            getAttackers(position, to, BLACK, occupancyBefore)};
