@@ -86,6 +86,22 @@ Move exchangeReply(const Position& position, Square to, Bitboard attackers[2], C
   return packMove(from, to, promotes ? QUEEN : 0);
 }
 
+// Whether the swap from move onward (what seeSwap gives with floor 0, never below 0) is
+// at most bound. Stops as soon as the bound is settled, so long exchanges end early.
+bool isSwapAtMost(Position& position, Move move, Bitboard attackers[2], int bound) {
+  if (bound < 0) return false;
+  const Square to = getMoveTo(move);
+  const PieceCode mover = position.board[getMoveFrom(move)];
+  if (kindOf(position.board[to]) == KING) return MATE_VALUE <= bound;
+  const int gain = playExchangeCapture(position, move, attackers, mover);
+  if (gain <= bound) return true;
+  const Move reply = exchangeReply(position, to, attackers, otherColor(colorOf(mover)));
+  if (reply == NO_MOVE) return false;
+  position.enPassantSquare = NO_SQUARE;
+  // max(0, gain - swap) <= bound exactly when the reply's swap reaches gain - bound.
+  return !isSwapAtMost(position, reply, attackers, gain - bound - 1);
+}
+
 }  // namespace
 
 int isSideToMoveInCheck(const Position& position) {
@@ -214,6 +230,37 @@ VARNHOLT_POPCOUNT_CLONES int getStaticExchangeValue(Position& position, Move mov
   position.allPieces = occupancyBefore;
   position.board[to] = targetBefore;
   return value;
+}
+
+VARNHOLT_POPCOUNT_CLONES int isStaticExchangeNonNegative(Position& position, Move move) {
+  const Square from = getMoveFrom(move), to = getMoveTo(move);
+  const PieceCode mover = position.board[from];
+  const Color side = colorOf(mover), other = otherColor(side);
+  const Square enPassantBefore = position.enPassantSquare;
+  const Bitboard occupancyBefore = position.allPieces;
+  const PieceCode targetBefore = position.board[to];
+  // A pawn guarding the square takes back first and risks only itself (off the back ranks
+  // no one promotes), so a mover worth more than the victim and a pawn comes out behind.
+  if ((pieceAttacks[PAWN | side][to] & position.piecesOfType[PAWN | other]) && rankOf(to) != 0 && rankOf(to) != 7 &&
+      pieceValue[targetBefore] + pieceValue[PAWN | other] < pieceValue[mover])
+    return 0;
+
+  Bitboard attackers[2] = {getAttackers(position, to, WHITE, occupancyBefore),
+                           getAttackers(position, to, BLACK, occupancyBefore)};
+  const int gain = playExchangeCapture(position, move, attackers, mover);
+  bool nonNegative = true;
+  if (kindOf(targetBefore) != KING) {
+    const Move reply = exchangeReply(position, to, attackers, other);
+    if (reply != NO_MOVE) {
+      position.enPassantSquare = NO_SQUARE;
+      nonNegative = isSwapAtMost(position, reply, attackers, gain);
+    }
+  }
+
+  position.enPassantSquare = enPassantBefore;
+  position.allPieces = occupancyBefore;
+  position.board[to] = targetBefore;
+  return nonNegative ? 1 : 0;
 }
 
 int seeSwap(Position& position, Move move, Bitboard attackers[2], int floor) {

@@ -59,6 +59,8 @@ int isQuietMove(Move move, const Position& position);
 // The exchange value of move for the side making it. The position is changed while the
 // exchange runs and restored before the return, so it must belong to the caller's thread.
 int getStaticExchangeValue(Position& position, Move move);
+// 1 when getStaticExchangeValue would be 0 or more; cheaper, as it stops once that is known.
+int isStaticExchangeNonNegative(Position& position, Move move);
 // One step of the exchange over the attacker pair (indexed by colour); restores nothing.
 int seeSwap(Position& position, Move move, Bitboard attackers[2], int floor);
 

@@ -80,7 +80,7 @@ VARNHOLT_POPCOUNT_CLONES void generateEvasions(MovePicker& picker) {
       }
       int key = checkerRank - captureRank[board[from]];
       if (pieceValue[board[from]] > pieceValue[board[checker]] &&
-          getStaticExchangeValue(position, packMoveWithValue(from, checker, 0, 0)) < 0)
+          !isStaticExchangeNonNegative(position, packMoveWithValue(from, checker, 0, 0)))
         key -= LOSING_PENALTY;
       list[count++] = packMoveWithValue(from, checker, 0, key);
     }
@@ -101,7 +101,7 @@ VARNHOLT_POPCOUNT_CLONES void generateEvasions(MovePicker& picker) {
           Square from = popHighestSquare(&blockers);
           if (kindOf(board[from]) == PAWN && (setMask[from] & promotionRank)) {
             int queenKey = getCaptureOrderValue(board, square, QUEEN);
-            if (getStaticExchangeValue(position, packMoveWithValue(from, square, QUEEN, 0)) < 0)
+            if (!isStaticExchangeNonNegative(position, packMoveWithValue(from, square, QUEEN, 0)))
               queenKey -= LOSING_PROMOTION_PENALTY;
             list[count++] = packMoveWithValue(from, square, QUEEN, queenKey);
             for (int promotion : {ROOK, BISHOP, KNIGHT})
@@ -109,7 +109,7 @@ VARNHOLT_POPCOUNT_CLONES void generateEvasions(MovePicker& picker) {
             continue;
           }
           Move move = packMoveWithValue(from, square, 0, 0);
-          int key = getStaticExchangeValue(position, move) >= 0 ? getHistoryOrderValue(position, picker, move)
+          int key = isStaticExchangeNonNegative(position, move) ? getHistoryOrderValue(position, picker, move)
                                                                  : -LOSING_PENALTY - captureRank[board[from]];
           list[count++] = packMoveWithValue(from, square, 0, key);
         }

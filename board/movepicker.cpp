@@ -33,7 +33,7 @@ void clearKillerTaken(MovePicker& picker) {
 // Losing-looking captures (victim worth less than the mover) must not lose by exchange.
 bool passesCaptureFilter(Position& position, Move move) {
   if (pieceValue[position.board[getMoveTo(move)]] >= pieceValue[position.board[getMoveFrom(move)]]) return true;
-  return getStaticExchangeValue(position, move) >= 0;
+  return isStaticExchangeNonNegative(position, move);
 }
 
 // The board tests first: a killer whose man has moved or whose target has filled needs
@@ -137,7 +137,7 @@ Move getNextFilteredMove(MovePicker& picker) {
     } else if (stage == STAGE_QUIET_CHECKS) {
       while (picker.cursor < picker.listCount) {
         Move move = picker.moveList[picker.cursor++];
-        if (getStaticExchangeValue(*picker.position, move) >= 0) return move;
+        if (isStaticExchangeNonNegative(*picker.position, move)) return move;
       }
     } else if (picker.cursor < picker.listCount) {
       return picker.moveList[picker.cursor++];

@@ -17,8 +17,6 @@ namespace varnholt::board {
 uint8_t castlingRightsMask[64];
 int castlingRookOrigin[64];
 int pieceValue[16];
-int materialSignatureShift[16];
-uint32_t materialSignatureIncrement[16];
 int phaseMaterialWeight[16];
 int gamePhaseTable[GAME_PHASE_TABLE_SIZE];
 
@@ -54,17 +52,7 @@ void buildPieceValues() {
 }
 
 void buildMaterialTables() {
-  for (PieceCode piece = 0; piece < 16; ++piece) {
-    materialSignatureShift[piece] = 32;
-    phaseMaterialWeight[piece] = 0;
-  }
-  const PieceCode counted[4] = {QUEEN, ROOK, KNIGHT, BISHOP};
-  for (int index = 0; index < 4; ++index) {
-    materialSignatureShift[counted[index]] = 4 * index;
-    materialSignatureShift[counted[index] | 1] = 16 + 4 * index;
-  }
-  for (PieceCode piece = 0; piece < 16; ++piece)
-    materialSignatureIncrement[piece] = materialSignatureShift[piece] < 32 ? 1u << materialSignatureShift[piece] : 0;
+  for (PieceCode piece = 0; piece < 16; ++piece) phaseMaterialWeight[piece] = 0;
   for (Color color = 0; color < 2; ++color) {
     phaseMaterialWeight[KNIGHT | color] = 1;
     phaseMaterialWeight[BISHOP | color] = 1;

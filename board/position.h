@@ -1,8 +1,10 @@
 // The Position record with its derived state, and the Position module's tables:
-// castling masks, rook origins, exchange values, material-signature steps and the
-// game-phase table. initPositionModule fills the tables once at start-up.
+// castling masks, rook origins, exchange values, material-signature places and steps
+// and the game-phase table. The signature tables are fixed at compile time;
+// initPositionModule fills the others once at start-up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -43,12 +45,30 @@ namespace varnholt::board {
 // up to the most a board of 64 men can hold, so no position indexes outside it.
 constexpr int GAME_PHASE_TABLE_SIZE = 257;
 
+// Where materialSignature keeps each counted kind's 4-bit count: White's queens, rooks,
+// knights and bishops in the low half, Black's in the high half; 32 for the rest.
+// Known at compile time, so the count of a fixed kind is one shift and mask.
+inline constexpr std::array<int, 16> materialSignatureShift = [] {
+  std::array<int, 16> shift{};
+  for (int& place : shift) place = 32;
+  const PieceCode counted[4] = {QUEEN, ROOK, KNIGHT, BISHOP};
+  for (int index = 0; index < 4; ++index) {
+    shift[counted[index]] = 4 * index;
+    shift[counted[index] | 1] = 16 + 4 * index;
+  }
+  return shift;
+}();
+inline constexpr std::array<uint32_t, 16> materialSignatureIncrement = [] {
+  std::array<uint32_t, 16> increment{};
+  for (PieceCode piece = 0; piece < 16; ++piece)
+    increment[piece] = materialSignatureShift[piece] < 32 ? 1u << materialSignatureShift[piece] : 0;
+  return increment;
+}();
+
 // Written only by initPositionModule.
 extern uint8_t castlingRightsMask[64];
 extern int castlingRookOrigin[64];
 extern int pieceValue[16];
-extern int materialSignatureShift[16];
-extern uint32_t materialSignatureIncrement[16];
 extern int phaseMaterialWeight[16];
 extern int gamePhaseTable[GAME_PHASE_TABLE_SIZE];  // by phaseMaterial
 

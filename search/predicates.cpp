@@ -118,15 +118,15 @@ int moveAddressesThreat(Move move, Move threatMove, Position& position) {
   PieceCode mover = position.board[from];
   PieceCode threatener = position.board[threatFrom];
 
-  if (from == threatTo && getStaticExchangeValue(position, move) >= 0) return 1;
+  if (from == threatTo && isStaticExchangeNonNegative(position, move)) return 1;
   if (isSlider(threatener) && pieceValue[threatener] >= pieceValue[mover] && kingDistance[threatFrom][threatTo] > 1 &&
-      (squaresBetween[threatFrom][threatTo] & setMask[to]) && getStaticExchangeValue(position, move) >= 0)
+      (squaresBetween[threatFrom][threatTo] & setMask[to]) && isStaticExchangeNonNegative(position, move))
     return 1;
   PieceCode threatened = position.board[threatTo];
   int threatenedValue = pieceValue[threatened];
   if (threatenedValue > 0 && threatenedValue <= pieceValue[threatener] &&
       (getPieceAttacks(mover, from, position.allPieces) & setMask[threatTo]) == 0 &&
-      (getPieceAttacks(mover, to, position.allPieces) & setMask[threatTo]) && getStaticExchangeValue(position, move) >= 0)
+      (getPieceAttacks(mover, to, position.allPieces) & setMask[threatTo]) && isStaticExchangeNonNegative(position, move))
     return 1;
   return 0;
 }

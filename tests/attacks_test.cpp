@@ -239,11 +239,37 @@ TEST(Attacks, AttackersChecksAndPins) {
     EXPECT_EQ(getPinnedPieces(readPosition(c.fen), c.color), c.pinned) << c.fen;
 }
 
+namespace {
+
+// Calls visit with each perft position and each position one legal move on.
+template <typename Visit>
+void visitPerftPositionsAndOneMoveOn(Visit visit) {
+  for (const EpdPosition& entry : loadPerftPositions()) {
+    const Position position = readPosition(entry.fen);
+    visit(position);
+    for (Square from = 0; from < 64; ++from)
+      for (Square to = 0; to < 64; ++to) {
+        const Move move = packMove(from, to, 0);
+        if (!isLegalMove(position, move)) continue;
+        Position after = position;
+        PlyRecord undo;
+        saveUndoRecord(after, undo);
+        if (after.activeColor == WHITE)
+          detail::makeColorMove<WHITE>(after, undo, move);
+        else
+          detail::makeColorMove<BLACK>(after, undo, move);
+        visit(after);
+      }
+  }
+}
+
+}  // namespace
+
 // Every capture of the perft positions and of the positions one move on, against the
 // plain exchange: the engine keeps its attacker sets up to date as men leave the board.
 TEST(StaticExchange, EveryCaptureMatchesAPlainExchange) {
   int compared = 0;
-  auto compareCaptures = [&](const Position& start) {
+  visitPerftPositionsAndOneMoveOn([&](const Position& start) {
     for (Square from = 0; from < 64; ++from) {
       const PieceCode piece = start.board[from];
       if (piece == NO_PIECE || colorOf(piece) != start.activeColor) continue;
@@ -259,25 +285,30 @@ TEST(StaticExchange, EveryCaptureMatchesAPlainExchange) {
         ++compared;
       }
     }
-  };
-  for (const EpdPosition& entry : loadPerftPositions()) {
-    const Position position = readPosition(entry.fen);
-    compareCaptures(position);
+  });
+  EXPECT_GT(compared, 3000);
+}
+
+// The early-stopping sign test against the sign of the full value, for every
+// pseudo-legal move (quiet ones too: the picker asks it of quiet checks and evasions).
+TEST(StaticExchange, SignTestMatchesTheValueForEveryMove) {
+  int nonNegative = 0, negative = 0;
+  visitPerftPositionsAndOneMoveOn([&](const Position& start) {
     for (Square from = 0; from < 64; ++from)
       for (Square to = 0; to < 64; ++to) {
-        const Move move = packMove(from, to, 0);
-        if (!isLegalMove(position, move)) continue;
-        Position after = position;
-        PlyRecord undo;
-        saveUndoRecord(after, undo);
-        if (after.activeColor == WHITE)
-          detail::makeColorMove<WHITE>(after, undo, move);
-        else
-          detail::makeColorMove<BLACK>(after, undo, move);
-        compareCaptures(after);
+        const PieceCode piece = start.board[from];
+        const bool promotes = piece != NO_PIECE && kindOf(piece) == PAWN && (rankOf(to) == 0 || rankOf(to) == 7);
+        const Move move = packMove(from, to, promotes ? QUEEN : 0);
+        if (!isPseudoLegalMove(start, move)) continue;
+        Position position = start;
+        const int expected = getStaticExchangeValue(position, move) >= 0 ? 1 : 0;
+        ASSERT_EQ(isStaticExchangeNonNegative(position, move), expected) << fenOf(start) << " " << from << "-" << to;
+        ASSERT_EQ(position, start) << fenOf(start);
+        ++(expected ? nonNegative : negative);
       }
-  }
-  EXPECT_GT(compared, 3000);
+  });
+  EXPECT_GT(negative, 1000);
+  EXPECT_GT(nonNegative, 1000);
 }
 
 TEST(StaticExchange, Cases) {
@@ -319,6 +350,8 @@ TEST(StaticExchange, Cases) {
     Position position = readPosition(c.fen);
     const Position before = position;
     EXPECT_EQ(getStaticExchangeValue(position, moveFromText(c.move)), c.value) << c.fen << " " << c.move;
+    EXPECT_EQ(position, before) << c.fen;
+    EXPECT_EQ(isStaticExchangeNonNegative(position, moveFromText(c.move)), c.value >= 0 ? 1 : 0) << c.fen;
     EXPECT_EQ(position, before) << c.fen;
   }
 }
