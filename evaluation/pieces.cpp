@@ -35,17 +35,13 @@ PackedScore queenMobility[28];
 
 
 
-// What every piece of Us reads, gathered once per colour.
+// What every piece of Us reads, gathered once per colour. Sets that are plain fields of
+// the position or EvalInfo are read in place: copies would only add stack traffic.
 template <Color Us>
 struct PieceView {
   static constexpr Color Them = otherColor(Us);
   const Position& position;
   const EvalInfo& info;
-  Bitboard ownPawns, enemyPawns, occupancy;
-  Bitboard ownPawnAttacks, enemyPawnAttacks;
-  Bitboard mobilityArea;
-  Bitboard enemyUnprotected;
-  Bitboard enemyHoles;
   Bitboard minorCounted;  // where knights and bishops count mobility
   Bitboard outpostSquares;
   Bitboard activeTargets;     // unprotected enemy men and the enemy king zone
@@ -57,14 +53,6 @@ struct PieceView {
   PieceView(const Position& p, const EvalInfo& i)
       : position(p),
         info(i),
-        ownPawns(p.piecesOfType[PAWN | Us]),
-        enemyPawns(p.piecesOfType[PAWN | Them]),
-        occupancy(p.allPieces),
-        ownPawnAttacks(i.pawnEntry.pawnAttacks[Us]),
-        enemyPawnAttacks(i.pawnEntry.pawnAttacks[Them]),
-        mobilityArea(i.mobilityArea[Us]),
-        enemyUnprotected(i.unprotectedMen[Them]),
-        enemyHoles(i.pawnEntry.holes[Them]),
         minorCounted(i.mobilityArea[Us] | (p.piecesOfColor[Them] & ~p.piecesOfType[PAWN | Them])),
         outpostSquares(~i.pawnEntry.pawnAttacksAfterPush[Them] & ~board::borderMask &
                        (relativeRankSquares<Us>(3) | relativeRankSquares<Us>(4) | relativeRankSquares<Us>(5))),
@@ -75,6 +63,14 @@ struct PieceView {
         enemyKingBishopLines(pieceAttacks[BISHOP][p.kingSquare[Them]]),
         enemyKing(p.kingSquare[Them]) {}
 
+  Bitboard ownPawns() const { return position.piecesOfType[PAWN | Us]; }
+  Bitboard enemyPawns() const { return position.piecesOfType[PAWN | Them]; }
+  Bitboard occupancy() const { return position.allPieces; }
+  Bitboard ownPawnAttacks() const { return info.pawnEntry.pawnAttacks[Us]; }
+  Bitboard enemyPawnAttacks() const { return info.pawnEntry.pawnAttacks[Them]; }
+  Bitboard mobilityArea() const { return info.mobilityArea[Us]; }
+  Bitboard enemyUnprotected() const { return info.unprotectedMen[Them]; }
+  Bitboard enemyHoles() const { return info.pawnEntry.holes[Them]; }
   Bitboard enemy(PieceCode kind) const { return position.piecesOfType[kind | Them]; }
   Bitboard own(PieceCode kind) const { return position.piecesOfType[kind | Us]; }
 };
@@ -93,7 +89,7 @@ struct PieceTally {
 // or NO_PIECE when there are none or several.
 template <Color Us>
 PieceCode loneManBetween(const PieceView<Us>& view, Square square) {
-  const Bitboard between = squaresBetween[square][view.enemyKing] & view.occupancy;
+  const Bitboard between = squaresBetween[square][view.enemyKing] & view.occupancy();
   if (between == 0 || (between & (between - 1))) return NO_PIECE;
   return view.position.board[lowestSquare(between)];
 }
@@ -128,10 +124,10 @@ template <Color Us>
 void addStandingTerms(const PieceView<Us>& view, PieceTally& tally) {
   constexpr Color Them = otherColor(Us);
   const Bitboard minorsAndRooks = view.own(KNIGHT) | view.own(BISHOP) | view.own(ROOK);
-  if (const Bitboard onHoles = minorsAndRooks & view.enemyHoles) tally.score += ON_HOLE * countBits(onHoles);
-  if (view.enemyPawnAttacks & (minorsAndRooks | view.own(QUEEN)))
+  if (const Bitboard onHoles = minorsAndRooks & view.enemyHoles()) tally.score += ON_HOLE * countBits(onHoles);
+  if (view.enemyPawnAttacks() & (minorsAndRooks | view.own(QUEEN)))
     for (PieceCode kind : {KNIGHT, BISHOP, ROOK, QUEEN})
-      if (const Bitboard attacked = view.own(kind) & view.enemyPawnAttacks) {
+      if (const Bitboard attacked = view.own(kind) & view.enemyPawnAttacks()) {
         const int count = countBits(attacked);
         tally.score += threatValue[PAWN | Them][kind | Us] * count;
         tally.enemyThreats += count;
@@ -148,7 +144,7 @@ template <Color Us, PieceCode Kind>
 void addAttackTerms(const PieceView<Us>& view, PieceTally& tally, Bitboard attacks, Bitboard threatSet,
                     Bitboard kingAttackSet) {
   constexpr Color Them = otherColor(Us);
-  if (const Bitboard holes = attacks & view.enemyHoles)
+  if (const Bitboard holes = attacks & view.enemyHoles())
     tally.score += (Kind == QUEEN ? QUEEN_HOLE_ATTACK : HOLE_ATTACK) * countBits(holes);
   // Every kind's own kind is worth nothing in its threat row.
   if (const Bitboard targets = attacks & threatSet)
@@ -164,7 +160,7 @@ template <Color Us>
 Bitboard evaluateKnights(const PieceView<Us>& view, PieceTally& tally) {
   const Bitboard enemyBishops = view.enemy(BISHOP);
   const Bitboard heavyTargets = view.enemy(ROOK) | view.enemy(QUEEN);
-  const Bitboard threatSet = heavyTargets | ((view.enemyPawns | enemyBishops) & view.enemyUnprotected);
+  const Bitboard threatSet = heavyTargets | ((view.enemyPawns() | enemyBishops) & view.enemyUnprotected());
   // Squares of the colour none of the enemy's bishops stands on, when it has bishops but no knight.
   Bitboard unopposedColour = 0;
   if (view.enemy(KNIGHT) == 0 && enemyBishops) {
@@ -181,7 +177,7 @@ Bitboard evaluateKnights(const PieceView<Us>& view, PieceTally& tally) {
     attackMap |= attacks;
     tally.score += knightMobility[countBits(attacks & view.minorCounted)];
     if (view.outpostSquares & here) {
-      if (!(view.ownPawnAttacks & here)) {
+      if (!(view.ownPawnAttacks() & here)) {
         tally.score += KNIGHT_OUTPOST_UNDEFENDED;
       } else if (attacks & view.activeTargets) {
         tally.score += relativeRank<Us>(square) == 4 ? KNIGHT_OUTPOST_ACTIVE_CENTRE_RANK : KNIGHT_OUTPOST_ACTIVE;
@@ -201,9 +197,9 @@ Bitboard evaluateBishops(const PieceView<Us>& view, PieceTally& tally) {
   constexpr Color Them = otherColor(Us);
   const PawnEntryData& pawns = view.info.pawnEntry;
   const Bitboard heavyTargets = view.enemy(ROOK) | view.enemy(QUEEN);
-  const Bitboard threatSet = heavyTargets | ((view.enemyPawns | view.enemy(KNIGHT)) & view.enemyUnprotected);
-  const Bitboard targetPawns = view.enemyPawns & view.enemyUnprotected;
-  const Bitboard occupancy = view.occupancy & ~view.own(QUEEN);
+  const Bitboard threatSet = heavyTargets | ((view.enemyPawns() | view.enemy(KNIGHT)) & view.enemyUnprotected());
+  const Bitboard targetPawns = view.enemyPawns() & view.enemyUnprotected();
+  const Bitboard occupancy = view.occupancy() & ~view.own(QUEEN);
   const int lightValue = pawns.pawnWeightOnLight[Them] / 2 - pawns.pawnWeightOnLight[Us];
   const int darkValue = pawns.pawnWeightOnDark[Them] / 2 - pawns.pawnWeightOnDark[Us];
   Bitboard attackMap = 0;
@@ -218,7 +214,7 @@ Bitboard evaluateBishops(const PieceView<Us>& view, PieceTally& tally) {
     tally.score += makeScore(colourValue, colourValue);
     if (const Bitboard loose = targetPawns & (onLight ? lightSquares : ~lightSquares) & board::ranksBehind[Us][square])
       tally.score += BISHOP_TARGET_PAWN * countBits(loose);
-    if (view.outpostSquares & view.ownPawnAttacks & here)
+    if (view.outpostSquares & view.ownPawnAttacks() & here)
       tally.score += (attacks & view.activeTargets) ? OUTPOST_ACTIVE : OUTPOST_DEFENDED;
     if (attacks & heavyTargets) ++tally.threats;
     addAttackTerms<Us, BISHOP>(view, tally, attacks, threatSet, attacks);
@@ -232,9 +228,9 @@ PackedScore rookFileTerm(const PieceView<Us>& view, Square square) {
   constexpr Color Them = otherColor(Us);
   const Bitboard ahead = frontFileSquares[Us][square];
   const Bitboard blockers =
-      ahead & (view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemyPawns) & view.enemyPawnAttacks;
-  if (blockers == 0) return (view.enemyPawns & ahead) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
-  if (blockers & view.enemyPawns) return ROOK_FILE_PAWN_BLOCKED;
+      ahead & (view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemyPawns()) & view.enemyPawnAttacks();
+  if (blockers == 0) return (view.enemyPawns() & ahead) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+  if (blockers & view.enemyPawns()) return ROOK_FILE_PAWN_BLOCKED;
   const Square nearest = Us == WHITE ? lowestSquare(blockers) : highestSquare(blockers);
   return isSquareSafeFromPawns(view.info, Them, nearest) ? ROOK_FILE_PIECE_SAFE : ROOK_FILE_PIECE_EXPOSED;
 }
@@ -249,16 +245,16 @@ PackedScore rookPlacementTerms(const PieceView<Us>& view, Square square, Bitboar
   PackedScore score;
   if ((castledKingSquares[Us] & here) && (attacks & centreFilesDE) == 0 &&
       countBits(attacks & rankMask[rankOf(square)] & ~position.piecesOfColor[Us]) <= 1)
-    score -= (trappedRookSquares[square] & (view.ownPawns | view.own(KING))) ? ROOK_TRAPPED_BY_KING_OR_PAWN
-                                                                             : ROOK_TRAPPED;
-  if ((seventh & here) && ((view.enemyPawns & seventh) || relativeRank<Us>(view.enemyKing) >= 6))
+    score -= (trappedRookSquares[square] & (view.ownPawns() | view.own(KING))) ? ROOK_TRAPPED_BY_KING_OR_PAWN
+                                                                               : ROOK_TRAPPED;
+  if ((seventh & here) && ((view.enemyPawns() & seventh) || relativeRank<Us>(view.enemyKing) >= 6))
     score += (relativeRank<Us>(view.enemyKing) == 7 && (attacks & (view.own(ROOK) | view.own(QUEEN)) & seventh))
                  ? ROOK_SEVENTH_DOUBLED
                  : ROOK_SEVENTH;
   // A lone rook in front of its last passer, with the enemy rook behind the pawn.
   if (relativeRank<Us>(square) == 7 && position.numberOfPieces[Us] - position.numberOfPawns[Us] == 2 &&
       (view.info.pawnEntry.passedPawns[Us] & shiftBack<Us>(here)) && (view.enemy(ROOK) & fileMask[fileOf(square)]) &&
-      ((view.ownPawns | view.enemyPawns) & adjacentFiles[square]) == 0)
+      ((view.ownPawns() | view.enemyPawns()) & adjacentFiles[square]) == 0)
     score -= ROOK_BLOCKS_LAST_PASSER;
   return score;
 }
@@ -267,25 +263,25 @@ template <Color Us>
 Bitboard evaluateRooks(const PieceView<Us>& view, PieceTally& tally) {
   constexpr Color Them = otherColor(Us);
   const Bitboard threatSet =
-      view.enemy(QUEEN) | ((view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemyPawns) & view.enemyUnprotected);
+      view.enemy(QUEEN) | ((view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemyPawns()) & view.enemyUnprotected());
   const Bitboard ownHeavies = view.own(QUEEN) | view.own(ROOK);
-  const Bitboard xrayOccupancy = view.occupancy & ~ownHeavies;
+  const Bitboard xrayOccupancy = view.occupancy() & ~ownHeavies;
   // Only these squares can hold a rook whose placement terms may apply.
   const Bitboard placementSquares = castledKingSquares[Us] | relativeRankSquares<Us>(6) | relativeRankSquares<Us>(7);
   Bitboard attackMap = 0;
   for (Bitboard rooks = view.own(ROOK); rooks;) {
     const Square square = popLowestSquare(&rooks);
     const Bitboard here = Bitboard{1} << square;
-    const Bitboard attacks = getRookAttacks(square, view.occupancy);
+    const Bitboard attacks = getRookAttacks(square, view.occupancy());
     const Bitboard xrayAttacks = (attacks & ownHeavies) ? getRookAttacks(square, xrayOccupancy) : attacks;
     attackMap |= attacks;
-    tally.score += rookMobility[countBits(xrayAttacks & view.mobilityArea)];
-    if (view.outpostSquares & view.ownPawnAttacks & here)
-      tally.score += (attacks & (view.info.kingZone[Them] | (view.enemyUnprotected & rankMask[rankOf(square)])))
+    tally.score += rookMobility[countBits(xrayAttacks & view.mobilityArea())];
+    if (view.outpostSquares & view.ownPawnAttacks() & here)
+      tally.score += (attacks & (view.info.kingZone[Them] | (view.enemyUnprotected() & rankMask[rankOf(square)])))
                          ? OUTPOST_ACTIVE
                          : OUTPOST_DEFENDED;
     if (attacks & view.enemy(QUEEN)) ++tally.threats;
-    if ((view.ownPawns & fileMask[fileOf(square)]) == 0) tally.score += rookFileTerm(view, square);
+    if ((view.ownPawns() & fileMask[fileOf(square)]) == 0) tally.score += rookFileTerm(view, square);
     if (placementSquares & here) tally.score += rookPlacementTerms(view, square, attacks);
     addAttackTerms<Us, ROOK>(view, tally, attacks, threatSet, xrayAttacks);
   }
@@ -295,18 +291,18 @@ Bitboard evaluateRooks(const PieceView<Us>& view, PieceTally& tally) {
 template <Color Us>
 Bitboard evaluateQueens(const PieceView<Us>& view, PieceTally& tally) {
   const Bitboard seventh = relativeRankSquares<Us>(6);
-  const bool seventhTargets = (view.enemyPawns & seventh) || relativeRank<Us>(view.enemyKing) >= 6;
+  const bool seventhTargets = (view.enemyPawns() & seventh) || relativeRank<Us>(view.enemyKing) >= 6;
   Bitboard attackMap = 0;
   for (Bitboard queens = view.own(QUEEN); queens;) {
     const Square square = popLowestSquare(&queens);
-    const Bitboard attacks = getQueenAttacks(square, view.occupancy);
+    const Bitboard attacks = getQueenAttacks(square, view.occupancy());
     attackMap |= attacks;
-    tally.score += queenMobility[countBits(attacks & view.mobilityArea)];
+    tally.score += queenMobility[countBits(attacks & view.mobilityArea())];
     if ((seventh & (Bitboard{1} << square)) && seventhTargets)
       tally.score += (relativeRank<Us>(view.enemyKing) == 7 && (attacks & view.own(ROOK) & seventh))
                          ? QUEEN_SEVENTH_DOUBLED
                          : QUEEN_SEVENTH;
-    addAttackTerms<Us, QUEEN>(view, tally, attacks, view.enemyUnprotected, attacks);
+    addAttackTerms<Us, QUEEN>(view, tally, attacks, view.enemyUnprotected(), attacks);
   }
   return attackMap;
 }
@@ -345,8 +341,10 @@ PackedScore bishopTraps(const Position& position) {
   return score;
 }
 
+// A body of its own per colour: one flattened body for both kept too many sets live at
+// once and spilled them to the stack.
 template <Color Us>
-void evaluatePiecesOf(const Position& position, EvalInfo& info) {
+__attribute__((noinline)) VARNHOLT_POPCOUNT_CLONES void evaluatePiecesOf(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
   const PieceView<Us> view(position, info);
   PieceTally tally;
