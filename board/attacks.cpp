@@ -102,6 +102,35 @@ bool isSwapAtMost(Position& position, Move move, Bitboard attackers[2], int boun
   return !isSwapAtMost(position, reply, attackers, gain - bound - 1);
 }
 
+// Plays move's capture and, when the target is not a king and the opponent can answer,
+// hands the gain and the first reply to judge; unanswered(gain) is the result otherwise.
+// The exchange runs on the position's own fields, which are put back before returning.
+template <typename Unanswered, typename Judge>
+inline int judgeExchange(Position& position, Move move, Unanswered unanswered, Judge judge) {
+  const Square to = getMoveTo(move);
+  const PieceCode mover = position.board[getMoveFrom(move)];
+  const Square enPassantBefore = position.enPassantSquare;
+  const Bitboard occupancyBefore = position.allPieces;
+  const PieceCode targetBefore = position.board[to];
+
+  Bitboard attackers[2] = {getAttackers(position, to, WHITE, occupancyBefore),
+                           getAttackers(position, to, BLACK, occupancyBefore)};
+  const int gain = playExchangeCapture(position, move, attackers, mover);
+  int result = unanswered(gain);
+  if (kindOf(targetBefore) != KING) {
+    const Move reply = exchangeReply(position, to, attackers, otherColor(colorOf(mover)));
+    if (reply != NO_MOVE) {
+      position.enPassantSquare = NO_SQUARE;
+      result = judge(gain, reply, attackers);
+    }
+  }
+
+  position.enPassantSquare = enPassantBefore;
+  position.allPieces = occupancyBefore;
+  position.board[to] = targetBefore;
+  return result;
+}
+
 }  // namespace
 
 int isSideToMoveInCheck(const Position& position) {
@@ -208,59 +237,25 @@ int isQuietMove(Move move, const Position& position) {
 }
 
 VARNHOLT_POPCOUNT_CLONES int getStaticExchangeValue(Position& position, Move move) {
-  const Square from = getMoveFrom(move), to = getMoveTo(move);
-  const PieceCode mover = position.board[from];
-  const Color side = colorOf(mover), other = otherColor(side);
-  const Square enPassantBefore = position.enPassantSquare;
-  const Bitboard occupancyBefore = position.allPieces;
-  const PieceCode targetBefore = position.board[to];
-
-  Bitboard attackers[2] = {getAttackers(position, to, WHITE, occupancyBefore),
-                           getAttackers(position, to, BLACK, occupancyBefore)};
-  int value = playExchangeCapture(position, move, attackers, mover);
-  if (kindOf(targetBefore) != KING) {
-    const Move reply = exchangeReply(position, to, attackers, other);
-    if (reply != NO_MOVE) {
-      position.enPassantSquare = NO_SQUARE;
-      value = std::max(-MATE_VALUE, value - seeSwap(position, reply, attackers, 0));
-    }
-  }
-
-  position.enPassantSquare = enPassantBefore;
-  position.allPieces = occupancyBefore;
-  position.board[to] = targetBefore;
-  return value;
+  return judgeExchange(
+      position, move, [](int gain) { return gain; },
+      [&](int gain, Move reply, Bitboard attackers[2]) {
+        return std::max(-MATE_VALUE, gain - seeSwap(position, reply, attackers, 0));
+      });
 }
 
 VARNHOLT_POPCOUNT_CLONES int isStaticExchangeNonNegative(Position& position, Move move) {
-  const Square from = getMoveFrom(move), to = getMoveTo(move);
-  const PieceCode mover = position.board[from];
+  const Square to = getMoveTo(move);
+  const PieceCode mover = position.board[getMoveFrom(move)];
   const Color side = colorOf(mover), other = otherColor(side);
-  const Square enPassantBefore = position.enPassantSquare;
-  const Bitboard occupancyBefore = position.allPieces;
-  const PieceCode targetBefore = position.board[to];
   // A pawn guarding the square takes back first and risks only itself (off the back ranks
   // no one promotes), so a mover worth more than the victim and a pawn comes out behind.
   if ((pieceAttacks[PAWN | side][to] & position.piecesOfType[PAWN | other]) && rankOf(to) != 0 && rankOf(to) != 7 &&
-      pieceValue[targetBefore] + pieceValue[PAWN | other] < pieceValue[mover])
+      pieceValue[position.board[to]] + pieceValue[PAWN | other] < pieceValue[mover])
     return 0;
-
-  Bitboard attackers[2] = {getAttackers(position, to, WHITE, occupancyBefore),
-                           getAttackers(position, to, BLACK, occupancyBefore)};
-  const int gain = playExchangeCapture(position, move, attackers, mover);
-  bool nonNegative = true;
-  if (kindOf(targetBefore) != KING) {
-    const Move reply = exchangeReply(position, to, attackers, other);
-    if (reply != NO_MOVE) {
-      position.enPassantSquare = NO_SQUARE;
-      nonNegative = isSwapAtMost(position, reply, attackers, gain);
-    }
-  }
-
-  position.enPassantSquare = enPassantBefore;
-  position.allPieces = occupancyBefore;
-  position.board[to] = targetBefore;
-  return nonNegative ? 1 : 0;
+  return judgeExchange(
+      position, move, [](int) { return 1; },
+      [&](int gain, Move reply, Bitboard attackers[2]) { return isSwapAtMost(position, reply, attackers, gain) ? 1 : 0; });
 }
 
 int seeSwap(Position& position, Move move, Bitboard attackers[2], int floor) {
