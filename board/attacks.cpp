@@ -102,6 +102,20 @@ bool isSwapAtMost(Position& position, Move move, Bitboard attackers[2], int boun
   return !isSwapAtMost(position, reply, attackers, gain - bound - 1);
 }
 
+// The men, of either colour, that stand alone between king and a slider of color on
+// its line: pinned when they are the king's, uncovering a check when they are color's.
+inline Bitboard loneBlockers(const Position& position, Square king, Color color) {
+  const Bitboard* men = position.piecesOfType;
+  Bitboard sliders = (pieceAttacks[ROOK][king] & (men[ROOK | color] | men[QUEEN | color])) |
+                     (pieceAttacks[BISHOP][king] & (men[BISHOP | color] | men[QUEEN | color]));
+  Bitboard blockers = 0;
+  while (sliders) {
+    const Bitboard between = squaresBetween[king][popHighestSquare(&sliders)] & position.allPieces;
+    if (between != 0 && (between & (between - 1)) == 0) blockers |= between;
+  }
+  return blockers;
+}
+
 // Plays move's capture and, when the target is not a king and the opponent can answer,
 // hands the gain and the first reply to judge; unanswered(gain) is the result otherwise.
 // The exchange runs on the position's own fields, which are put back before returning.
@@ -147,17 +161,7 @@ int isOpponentKingSafe(const Position& position) {
 
 Bitboard getPinnedPieces(const Position& position, Color color) {
   const Color other = otherColor(color);
-  const Square king = position.kingSquare[other];
-  const Bitboard* men = position.piecesOfType;
-  Bitboard pinners = (pieceAttacks[ROOK][king] & (men[ROOK | color] | men[QUEEN | color])) |
-                     (pieceAttacks[BISHOP][king] & (men[BISHOP | color] | men[QUEEN | color]));
-  Bitboard pinned = 0;
-  for (Square square = popHighestSquare(&pinners); square != NO_SQUARE; square = popHighestSquare(&pinners)) {
-    Bitboard between = squaresBetween[king][square];
-    Bitboard blockers = between & position.piecesOfColor[other];
-    if ((between & position.piecesOfColor[color]) == 0 && countBits(blockers) == 1) pinned |= blockers;
-  }
-  return pinned;
+  return loneBlockers(position, position.kingSquare[other], color) & position.piecesOfColor[other];
 }
 
 CheckSquares getCheckSquares(const Position& position, Color mover) {
@@ -172,13 +176,7 @@ CheckSquares getCheckSquares(const Position& position, Color mover) {
   squares.checkingTargets[QUEEN >> 1] = rookLines | bishopLines;
   squares.checkingTargets[KNIGHT >> 1] = getKnightAttacks(king);
   squares.checkingTargets[PAWN >> 1] = pieceAttacks[PAWN | otherColor(mover)][king];
-  squares.discoverers = 0;
-  Bitboard sliders = (pieceAttacks[ROOK][king] & (position.piecesOfType[ROOK | mover] | position.piecesOfType[QUEEN | mover])) |
-                     (pieceAttacks[BISHOP][king] & (position.piecesOfType[BISHOP | mover] | position.piecesOfType[QUEEN | mover]));
-  while (sliders) {
-    const Bitboard between = squaresBetween[king][popHighestSquare(&sliders)] & occupancy;
-    if (between != 0 && (between & (between - 1)) == 0) squares.discoverers |= between & position.piecesOfColor[mover];
-  }
+  squares.discoverers = loneBlockers(position, king, mover) & position.piecesOfColor[mover];
   return squares;
 }
 
