@@ -60,14 +60,16 @@ void initQuiescenceMovePicker(MovePicker& picker, Position& position, uint32_t* 
 // stage: the part of getNextMove that is not a plain list read.
 Move getNextFilteredMove(MovePicker& picker);
 
+// The stages whose moves getNextFilteredMove hands out, as it sets some aside.
+inline bool isFilteredStage(int stage) {
+  return stage == STAGE_CAPTURES_CACHING || stage == STAGE_CAPTURES || stage == STAGE_QUIET_CHECKS;
+}
+
 // The next keyed move of the plan, or NO_MOVE once it is used up. The position must be
 // the same at every call. stageTable[picker.stageIndex] is the stage of the move returned.
 inline Move getNextMove(MovePicker& picker) {
-  if (picker.cursor < picker.listCount) {
-    const int stage = stageTable[picker.stageIndex];
-    if (stage != STAGE_CAPTURES_CACHING && stage != STAGE_CAPTURES && stage != STAGE_QUIET_CHECKS)
-      return picker.moveList[picker.cursor++];
-  }
+  if (picker.cursor < picker.listCount && !isFilteredStage(stageTable[picker.stageIndex]))
+    return picker.moveList[picker.cursor++];
   return getNextFilteredMove(picker);
 }
 
@@ -75,8 +77,7 @@ inline Move getNextMove(MovePicker& picker) {
 // them: for a search that would set each of them aside unsearched.
 template <typename Skip>
 inline void skipMovesWhile(MovePicker& picker, Skip&& skip) {
-  const int stage = stageTable[picker.stageIndex];
-  if (stage == STAGE_CAPTURES_CACHING || stage == STAGE_CAPTURES || stage == STAGE_QUIET_CHECKS) return;
+  if (isFilteredStage(stageTable[picker.stageIndex])) return;
   while (picker.cursor < picker.listCount && skip(picker.moveList[picker.cursor])) ++picker.cursor;
 }
 

@@ -34,10 +34,8 @@ inline bool sliderBeyond(const Position& position, Square king, Square through, 
 int isPassedPawnOn(const Position& position, Square square) {
   PieceCode piece = position.board[square];
   if (kindOf(piece) != PAWN) return 0;
-  Color color = colorOf(piece);
-  return (passedPawnSpan(square, color) & position.piecesOfType[PAWN | otherColor(color)]) == 0 ? 1 : 0;
+  return isPassedPawnSquare(position, square, colorOf(piece));
 }
-
 
 VARNHOLT_POPCOUNT_CLONES int countUnpinnedPieceMoves(const Position& position, Color color) {
   Color enemy = otherColor(color);
