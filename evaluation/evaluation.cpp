@@ -246,7 +246,7 @@ VARNHOLT_POPCOUNT_CLONES int evaluateThroughCache(const Position& position, Eval
 }
 
 void clearEvalCache(EvalHashEntry* table) {
-  for (int slot = 0; slot < EVAL_CACHE_SIZE; ++slot) table[slot].key = 0;
+  clearCacheKeys(table, EVAL_CACHE_SIZE);
 }
 
 int initEvaluationModule() {

@@ -5,9 +5,9 @@
 //
 // Where each term lives:
 //   evaluation.cpp     the driver, its blend and scale and its cache of whole evaluations;
-//                      the material terms (bishop
-//                      pair, knights and rooks by pawns, rook and major pairs, minor
-//                      majority), tempo, and the back-rank king penalty
+//                      the material terms (bishop pair, knights and rooks by pawns, rook
+//                      and major pairs, minor majority), tempo, and the back-rank king
+//                      penalty
 //   psqt.cpp           material plus square of every man, summed by the Position
 //   pawns.cpp          pawn structure (cached per thread) and passed pawns
 //   pieces.cpp         the piece pass: mobility, outposts, threats, x-rays, files,

@@ -158,7 +158,7 @@ VARNHOLT_POPCOUNT_CLONES int weighKingAttack(const Position& position, const Eva
 }
 
 void clearShelterCache(ShelterHashEntry* table) {
-  for (int slot = 0; slot < SHELTER_CACHE_SIZE; ++slot) table[slot].key = 0;
+  clearCacheKeys(table, SHELTER_CACHE_SIZE);
 }
 
 template int storeShelterValue<WHITE>(const Position&, ShelterHashEntry&, uint64_t);

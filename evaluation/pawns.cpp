@@ -265,7 +265,7 @@ int getUnstoppablePasserBonus(int relativeRank) {
 }
 
 void clearPawnCache(PawnHashEntry* table) {
-  for (int slot = 0; slot < PAWN_CACHE_SIZE; ++slot) table[slot].key = 0;
+  clearCacheKeys(table, PAWN_CACHE_SIZE);
 }
 
 }  // namespace varnholt::evaluation

@@ -47,6 +47,13 @@ struct EvalHashEntry {
   int32_t threatMargin;  // the side to move's
 };
 
+// Empties the first entries slots of a per-thread cache: key 0 marks an empty slot in
+// each of them.
+template <typename Entry>
+void clearCacheKeys(Entry* table, int entries) {
+  for (int slot = 0; slot < entries; ++slot) table[slot].key = 0;
+}
+
 // One evaluation's work sets; fields indexed [2] by colour. Only pawnEntry survives a
 // cache hit: the other pawn sets are valid only when the entry was computed in this
 // call, so nothing after the pawn stage reads them.
