@@ -58,7 +58,7 @@ configure_and_build() {  # directory, cmake arguments...
   cmake --build "$dir" -j "$jobs"
 }
 
-# A Release build guided by a profile: an instrumented bench, built in DIR/profile, runs
+# A Release build guided by a profile: an instrumented bench, built in DIR/profile, searches
 # the bench positions; then DIR is built with that profile. Identical results, faster code.
 build_with_profile() {  # directory, target or "all", cmake arguments...
   local dir=$1 target=$2; shift 2
@@ -69,7 +69,9 @@ build_with_profile() {  # directory, target or "all", cmake arguments...
     -DVARNHOLT_PROFILE=generate -DVARNHOLT_PROFILE_DIR="$data" "$@" -DVARNHOLT_TESTS=OFF >/dev/null
   cmake --build "$dir/profile" --target varnholt-bench -j "$jobs"
   rm -rf "$data"
-  "$dir"/profile/bench/varnholt-bench* >/dev/null  # varnholt-bench32 in the i386 build
+  # Deeper than the signature's nine iterations: real searches run deeper, and there the
+  # openings and middlegames, not the small endgames, take the time.
+  "$dir"/profile/bench/varnholt-bench* --iterations 13 >/dev/null  # varnholt-bench32 in the i386 build
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${banner[@]}" \
     -DVARNHOLT_PROFILE=use -DVARNHOLT_PROFILE_DIR="$data" "$@" >/dev/null
   cmake --build "$dir" --target "$target" -j "$jobs"
