@@ -86,14 +86,15 @@ inline int insertByBisection(Move* list, int count, Move entry) {
     list[count] = entry;
     return count + 1;
   }
-  int low = 0, high = count - 1;  // the first entry with a smaller key lies in [low, high]
-  while (low < high) {
-    int middle = (low + high) >> 1;
-    if (getMoveKey(list[middle]) >= key)
-      low = middle + 1;
-    else
-      high = middle;
+  // The halving steps depend on count alone and each picks its half by a mask, not a
+  // branch: history keys are close to random, so a branch on each comparison mispredicts.
+  int base = 0;
+  for (int length = count; length > 1;) {
+    const int half = length >> 1;
+    base += half & -static_cast<int>(getMoveKey(list[base + half]) >= key);
+    length -= half;
   }
+  const int low = base + static_cast<int>(getMoveKey(list[base]) >= key);
   for (int i = count; i > low; --i) list[i] = list[i - 1];
   list[low] = entry;
   return count + 1;
