@@ -147,18 +147,6 @@ inline int judgeExchange(Position& position, Move move, Unanswered unanswered, J
 
 }  // namespace
 
-int isSideToMoveInCheck(const Position& position) {
-  Color us = position.activeColor;
-  return isAttackedBy(position, position.kingSquare[us], otherColor(us), position.allPieces) ? 1 : 0;
-}
-
-int isSideToMoveNotInCheck(const Position& position) { return isSideToMoveInCheck(position) ? 0 : 1; }
-
-int isOpponentKingSafe(const Position& position) {
-  Color us = position.activeColor;
-  return isAttackedBy(position, position.kingSquare[otherColor(us)], us, position.allPieces) ? 0 : 1;
-}
-
 Bitboard getPinnedPieces(const Position& position, Color color) {
   const Color other = otherColor(color);
   return loneBlockers(position, position.kingSquare[other], color) & position.piecesOfColor[other];

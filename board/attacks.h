@@ -1,7 +1,8 @@
 // Questions about squares and single moves: attackers, checks, pins, pseudo-legality
 // and legality, quietness, and the static exchange value of a capture. No tables of its
 // own: it reads the Bitboard and Position tables. The two attack queries are inline,
-// since make, the generators and the searches ask them at every node.
+// since make, the generators and the searches ask them at every node; so are the check
+// and king-safety tests built on them.
 #pragma once
 
 #include "board/bitboard.h"
@@ -34,8 +35,11 @@ inline bool isAttackedBy(const Position& position, Square square, Color color, B
   return diagonal && (getBishopAttacks(square, occupancy) & diagonal);
 }
 
-int isSideToMoveInCheck(const Position& position);
-int isSideToMoveNotInCheck(const Position& position);
+inline int isSideToMoveInCheck(const Position& position) {
+  const Color us = position.activeColor;
+  return isAttackedBy(position, position.kingSquare[us], otherColor(us), position.allPieces) ? 1 : 0;
+}
+inline int isSideToMoveNotInCheck(const Position& position) { return isSideToMoveInCheck(position) ? 0 : 1; }
 // The squares from which each kind of the mover's men attacks the king of the mover's
 // opponent, and the mover's men whose leaving uncovers one of its sliders on that king:
 // what tells a move's check without making it, found once for the many moves of a node.
@@ -47,7 +51,10 @@ struct CheckSquares {
 CheckSquares getCheckSquares(const Position& position, Color mover);
 
 // The legality test after a make: the side that just moved is not in check.
-int isOpponentKingSafe(const Position& position);
+inline int isOpponentKingSafe(const Position& position) {
+  const Color us = position.activeColor;
+  return isAttackedBy(position, position.kingSquare[otherColor(us)], us, position.allPieces) ? 0 : 1;
+}
 // Men of the other colour standing alone between their king and a slider of color.
 Bitboard getPinnedPieces(const Position& position, Color color);
 

@@ -1,9 +1,8 @@
-// Small inline helpers that the move generators share: history blocks, pawn pushes,
+// Small inline helpers that the move generators share: pawn pushes,
 // the targets of killers already handed out, and the chunk-order square walk.
 // Private to the generator files; nothing here keeps state.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 
 #include "board/bitboard.h"
@@ -12,17 +11,6 @@
 #include "board/position.h"
 
 namespace varnholt::board {
-
-// Start of the history counters of piece in this position: the piece's block, then the
-// sub-block of each side's pieces other than king and pawns, counted up to 7.
-inline int historyCountBlock(const Position& position) {
-  int white = std::min(position.numberOfPieces[WHITE] - position.numberOfPawns[WHITE] - 1, 7);
-  int black = std::min(position.numberOfPieces[BLACK] - position.numberOfPawns[BLACK] - 1, 7);
-  return 64 * white + 512 * black;
-}
-inline int historyBlockOf(const Position& position, PieceCode piece) {
-  return historyPieceOffset[piece] + historyCountBlock(position);
-}
 
 // The square in front when empty and, from the pawn's second rank, the one beyond too.
 inline Bitboard pawnPushes(Square square, int forward, Bitboard doubleStepRank, Bitboard empty) {

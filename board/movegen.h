@@ -4,8 +4,10 @@
 // are filled once by initMovegenerationModule (board/movepicker.cpp) and read-only after.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "board/bitboard.h"
 #include "board/move.h"
 #include "board/movelist.h"
 #include "board/position.h"
@@ -32,13 +34,27 @@ int getCaptureOrderValue(const int32_t board[64], Square square, int promotion);
 
 // Quiet and checking moves (quiets.cpp, checks.cpp); both need the attack cache of a
 // capture stage of the same picker.
+
+// The offset, within a piece's history block, of this position's sub-block: each side's
+// pieces other than king and pawns, counted up to 7. Inline, as the history look-ups
+// run for every quiet move and evasion.
+inline int historyCountBlock(const Position& position) {
+  int white = std::min(position.numberOfPieces[WHITE] - position.numberOfPawns[WHITE] - 1, 7);
+  int black = std::min(position.numberOfPieces[BLACK] - position.numberOfPawns[BLACK] - 1, 7);
+  return 64 * white + 512 * black;
+}
+
 // Index of the move's history counter: target, piece block, piece counts of both sides.
-int getHistoryIndex(Move move, const Position& position);
+inline int getHistoryIndex(Move move, const Position& position) {
+  return getMoveTo(move) + historyPieceOffset[position.board[getMoveFrom(move)]] + historyCountBlock(position);
+}
 // Quiet moves, quiet checks and quiet evasions are keyed by their history counter minus
 // this, so that every one sorts behind the captures.
 constexpr int HISTORY_KEY_OFFSET = 24000;
 // The history key: the move's counter minus HISTORY_KEY_OFFSET.
-int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move);
+inline int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move) {
+  return picker.historyTable[getHistoryIndex(move, position)] - HISTORY_KEY_OFFSET;
+}
 void generateQuietMoves(MovePicker& picker);
 // Checking moves; withCaptures 0 allows only empty targets, 1 also enemy men.
 void generateChecks(MovePicker& picker, int withCaptures);
@@ -70,14 +86,15 @@ inline int insertByBisection(Move* list, int count, Move entry) {
     list[count] = entry;
     return count + 1;
   }
-  int low = 0, high = count - 1;  // the first entry with a smaller key lies in [low, high]
-  while (low < high) {
-    int middle = (low + high) >> 1;
-    if (getMoveKey(list[middle]) >= key)
-      low = middle + 1;
-    else
-      high = middle;
+  // The halving steps depend on count alone and each picks its half by a mask, not a
+  // branch: history keys are close to random, so a branch on each comparison mispredicts.
+  int base = 0;
+  for (int length = count; length > 1;) {
+    const int half = length >> 1;
+    base += half & -static_cast<int>(getMoveKey(list[base + half]) >= key);
+    length -= half;
   }
+  const int low = base + static_cast<int>(getMoveKey(list[base]) >= key);
   for (int i = count; i > low; --i) list[i] = list[i - 1];
   list[low] = entry;
   return count + 1;

@@ -9,14 +9,6 @@
 
 namespace varnholt::board {
 
-int getHistoryIndex(Move move, const Position& position) {
-  return getMoveTo(move) + historyBlockOf(position, position.board[getMoveFrom(move)]);
-}
-
-int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move) {
-  return picker.historyTable[getHistoryIndex(move, position)] - HISTORY_KEY_OFFSET;
-}
-
 VARNHOLT_POPCOUNT_CLONES void generateQuietMoves(MovePicker& picker) {
   const Position& position = *picker.position;
   const Color side = position.activeColor;

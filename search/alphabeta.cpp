@@ -255,10 +255,11 @@ int searchAlphaBetaNode(SearchContext& context, int alpha, int beta, int ply, in
     if (staticEval > beta + STATIC_CUT_PER_DEPTH * depth + STATIC_CUT_BASE) return staticEval;
   }
 
-  // 14. Null move with verification.
+  // 14. Null move with verification. The evaluation test comes first: the node's
+  // evaluation is mostly known by now, and it fails more often than the move count.
   if (prunable && depth >= NULL_MOVE_MIN_DEPTH && hasPieces &&
-      countUnpinnedPieceMoves(position, side) >= NULL_MOVE_MIN_PIECE_MOVES &&
-      getCachedStaticEval(context, ply) >= beta - protocol::readParameter(protocol::evaluationParameters.threatLimit)) {
+      getCachedStaticEval(context, ply) >= beta - protocol::readParameter(protocol::evaluationParameters.threatLimit) &&
+      countUnpinnedPieceMoves(position, side) >= NULL_MOVE_MIN_PIECE_MOVES) {
     if (int value; nullMoveDecides(context, alpha, beta, ply, depth, reducedMove, childPv, threatMove, value))
       return value;
   }

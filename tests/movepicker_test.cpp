@@ -385,3 +385,22 @@ TEST(MoveList, MembershipAndComparator) {
   }
   EXPECT_EQ(compareMovesByScore(packMoveWithValue(E2, E4, 0, 7), packMoveWithValue(D2, D4, 0, 7)), 0);
 }
+
+// The two sorted insertions agree on every list: the scan from the end is the plain
+// rule (after the last entry whose key is at least the new one). Keys from a narrow
+// range give many ties; every list length up to a full quiet list is met.
+TEST(MoveList, BisectionInsertsWhereTheScanDoes) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) { return ((seed = seed * 1103515245u + 12345u) >> 16 & 0x7FFF) % range; };
+  for (int round = 0; round < 3000; ++round) {
+    Move bisected[MAX_MOVES], scanned[MAX_MOVES];
+    const int length = static_cast<int>(next(80)), spread = round % 3 == 0 ? 4 : 4000;
+    int count = 0;
+    for (int i = 0; i < length; ++i) {
+      const Move entry = packMoveWithValue(i & 63, i >> 6, 0, static_cast<int>(next(spread)) - spread / 2);
+      insertByBisection(bisected, count, entry);
+      count = insertByScan(scanned, count, entry);
+    }
+    for (int i = 0; i < count; ++i) ASSERT_EQ(bisected[i], scanned[i]) << round << " " << i;
+  }
+}
