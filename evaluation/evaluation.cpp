@@ -256,7 +256,6 @@ int initEvaluationModule() {
   initKingAttackInfo();
   initAttackWeights();
   buildZoneMasks();
-  buildPieceInteractionTables();
   buildEndgameMasks();
   initMaterialInfo();
   initKingPawnBitbase();
