@@ -34,8 +34,6 @@ int weakKingDarkCornerValue[64];
 int weakKingLightCornerValue[64];
 Bitboard holeZone[2];
 Bitboard spaceZone[2];
-PackedScore kingXrayValue[16][16];
-PackedScore threatValue[16][16];
 Bitboard twoKnightsPawnMask[2];
 Bitboard filesABGHMask;
 int pawnSquareWeight[64];
@@ -85,12 +83,6 @@ constexpr int KING_SQUARE_DANGER_ROWS[64] = {
     2,  2,  4,  8,  8,  4,  2,  2,   //
     2,  0,  2,  5,  5,  2,  0,  2,
 };
-
-// Black rows are the White rows of the same kind with the columns' colours swapped.
-void mirrorBlackRows(PackedScore table[16][16]) {
-  for (int kind = KING; kind <= QUEEN; kind += 2)
-    for (int column = 0; column < 16; ++column) table[kind | 1][column ^ 1] = table[kind][column];
-}
 
 }  // namespace
 
@@ -144,59 +136,6 @@ void buildZoneMasks() {
   holeZone[BLACK] = fileRankBox(2, 5, 4, 5);
   spaceZone[WHITE] = fileRankBox(2, 5, 1, 3);
   spaceZone[BLACK] = mirrorRanks(spaceZone[WHITE]);
-}
-
-void buildPieceInteractionTables() {
-  for (int a = 0; a < 16; ++a)
-    for (int b = 0; b < 16; ++b) kingXrayValue[a][b] = threatValue[a][b] = PackedScore();
-
-  PackedScore* rook = kingXrayValue[WHITE_ROOK];
-  rook[WHITE_KING] = makeScore(3, 5);
-  rook[WHITE_KNIGHT] = makeScore(3, 5);
-  rook[BLACK_KNIGHT] = makeScore(2, 5);
-  rook[WHITE_BISHOP] = makeScore(3, 5);
-  rook[BLACK_BISHOP] = makeScore(2, 5);
-  rook[BLACK_PAWN] = makeScore(2, 5);
-  rook[BLACK_QUEEN] = makeScore(10, 20);
-  PackedScore* bishop = kingXrayValue[WHITE_BISHOP];
-  bishop[WHITE_KING] = makeScore(3, 5);
-  bishop[WHITE_ROOK] = makeScore(3, 5);
-  bishop[BLACK_ROOK] = makeScore(15, 25);
-  bishop[WHITE_KNIGHT] = makeScore(3, 5);
-  bishop[BLACK_KNIGHT] = makeScore(2, 5);
-  bishop[BLACK_BISHOP] = makeScore(2, 5);
-  bishop[WHITE_PAWN] = makeScore(3, 5);
-  bishop[BLACK_PAWN] = makeScore(2, 5);
-  bishop[BLACK_QUEEN] = makeScore(10, 20);
-  PackedScore* queen = kingXrayValue[WHITE_QUEEN];
-  queen[WHITE_KING] = makeScore(2, 4);
-  queen[WHITE_ROOK] = makeScore(2, 4);
-  queen[BLACK_ROOK] = makeScore(2, 5);
-  queen[WHITE_KNIGHT] = makeScore(2, 4);
-  queen[BLACK_KNIGHT] = makeScore(2, 5);
-  queen[WHITE_BISHOP] = makeScore(2, 4);
-  queen[BLACK_BISHOP] = makeScore(2, 5);
-  queen[WHITE_PAWN] = makeScore(1, 2);
-  mirrorBlackRows(kingXrayValue);
-
-  // Base pairs by victim pawn, knight, bishop, rook, queen, scaled by 125/100.
-  struct Threat {
-    PieceCode attacker;
-    PieceCode victim;
-    int opening, endgame;
-  };
-  const Threat threats[] = {
-      {WHITE_KNIGHT, BLACK_PAWN, 3, 4},   {WHITE_KNIGHT, BLACK_BISHOP, 4, 5}, {WHITE_KNIGHT, BLACK_ROOK, 8, 10},
-      {WHITE_KNIGHT, BLACK_QUEEN, 8, 10}, {WHITE_BISHOP, BLACK_PAWN, 3, 4},   {WHITE_BISHOP, BLACK_KNIGHT, 5, 5},
-      {WHITE_BISHOP, BLACK_ROOK, 8, 10},  {WHITE_BISHOP, BLACK_QUEEN, 8, 10}, {WHITE_ROOK, BLACK_PAWN, 2, 3},
-      {WHITE_ROOK, BLACK_KNIGHT, 4, 5},   {WHITE_ROOK, BLACK_BISHOP, 4, 5},   {WHITE_ROOK, BLACK_QUEEN, 8, 10},
-      {WHITE_QUEEN, BLACK_PAWN, 1, 1},    {WHITE_QUEEN, BLACK_KNIGHT, 2, 2},  {WHITE_QUEEN, BLACK_BISHOP, 2, 2},
-      {WHITE_QUEEN, BLACK_ROOK, 2, 2},    {WHITE_PAWN, BLACK_KNIGHT, -5, -7}, {WHITE_PAWN, BLACK_BISHOP, -5, -7},
-      {WHITE_PAWN, BLACK_ROOK, -8, -10},  {WHITE_PAWN, BLACK_QUEEN, -8, -10},
-  };
-  for (const Threat& threat : threats)
-    threatValue[threat.attacker][threat.victim] = makeScore(threat.opening * 125 / 100, threat.endgame * 125 / 100);
-  mirrorBlackRows(threatValue);
 }
 
 void buildEndgameMasks() {

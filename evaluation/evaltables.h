@@ -1,7 +1,7 @@
 // The evaluation's square tables and masks: pawn spans, king zones, the lone-king
-// placement values, the piece interaction tables and the square weights. Written
-// only by initEvaluationModule (through the builders below, in its order) and
-// read-only afterwards, so any search thread may read them.
+// placement values and the square weights (the piece interaction tables are constants
+// in interactions.h). Written only by initEvaluationModule (through the builders below,
+// in its order) and read-only afterwards, so any search thread may read them.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,6 @@ extern int weakKingDarkCornerValue[64];
 extern int weakKingLightCornerValue[64];
 extern Bitboard holeZone[2];
 extern Bitboard spaceZone[2];
-extern PackedScore kingXrayValue[16][16];   // [slider][the one man between it and the enemy king]
-extern PackedScore threatValue[16][16];     // [attacker][victim]
 extern Bitboard twoKnightsPawnMask[2];
 extern Bitboard filesABGHMask;
 extern int pawnSquareWeight[64];
@@ -48,7 +46,6 @@ extern int kingSquareDanger[64];
 void buildEvaluationMasks();        // centre files, halves, castled king squares
 void buildEvaluationSquareTables(); // the per-square tables above
 void buildZoneMasks();              // hole and space zones
-void buildPieceInteractionTables(); // kingXrayValue and threatValue
 void buildEndgameMasks();           // the masks the scale rules read
 void buildSquareWeightTables();     // pawnSquareWeight and kingSquareDanger
 

@@ -192,7 +192,7 @@ unsigned getMaterialIndex(const Position& position) {
 }
 
 // Both entries are popcount bodies: the driver's small terms, inline from their headers,
-// count bits in them, and the cached entry calls the uncached one of its own kind.
+// count bits in them, and the cache filler calls the driver of its own kind.
 VARNHOLT_POPCOUNT_CLONES int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
                                               ShelterHashEntry* shelterCache) {
   info.shelterCache = shelterCache;
@@ -227,22 +227,13 @@ VARNHOLT_POPCOUNT_CLONES int evaluatePosition(const Position& position, EvalInfo
   return position.activeColor == BLACK ? -value : value;
 }
 
-VARNHOLT_POPCOUNT_CLONES int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache,
-                                                  PawnHashEntry* pawnCache, ShelterHashEntry* shelterCache,
-                                                  int32_t& threatMargin) {
-  const uint64_t key = evalCacheKey(position);
-  EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
-  if (key != 0 && entry.key == key) {
-    threatMargin = entry.threatMargin;
-    return entry.value;
-  }
+VARNHOLT_POPCOUNT_CLONES int evaluateIntoEntry(const Position& position, EvalHashEntry& entry, uint64_t key,
+                                               PawnHashEntry* pawnCache, ShelterHashEntry* shelterCache) {
   EvalInfo info;
-  const int value = evaluatePosition(position, info, pawnCache, shelterCache);
-  threatMargin = info.threatMargin[position.activeColor];
+  entry.value = evaluatePosition(position, info, pawnCache, shelterCache);
+  entry.threatMargin = info.threatMargin[position.activeColor];
   entry.key = key;
-  entry.value = value;
-  entry.threatMargin = threatMargin;
-  return value;
+  return entry.value;
 }
 
 void clearEvalCache(EvalHashEntry* table) {
@@ -256,7 +247,6 @@ int initEvaluationModule() {
   initKingAttackInfo();
   initAttackWeights();
   buildZoneMasks();
-  buildPieceInteractionTables();
   buildEndgameMasks();
   initMaterialInfo();
   initKingPawnBitbase();

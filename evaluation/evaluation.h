@@ -43,10 +43,10 @@ int initEvaluationModule();
 // entry and up to two shelter entries; both caches must be present.
 int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache,
                      ShelterHashEntry* shelterCache);
-// evaluatePosition's value through the thread's cache of whole evaluations, with the
-// side to move's threat margin in threatMargin: all the searches read of an evaluation.
-int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
-                         ShelterHashEntry* shelterCache, int32_t& threatMargin);
+// evaluatePosition's value and the side to move's threat margin, stored in the cache
+// entry under the key.
+int evaluateIntoEntry(const Position& position, EvalHashEntry& entry, uint64_t key, PawnHashEntry* pawnCache,
+                      ShelterHashEntry* shelterCache);
 // Empties all EVAL_CACHE_SIZE entries.
 void clearEvalCache(EvalHashEntry* table);
 
@@ -61,6 +61,17 @@ inline uint64_t evalCacheKey(const Position& position) {
 // Asks for the position's slot well before its look-up, which would otherwise wait for memory.
 inline void prefetchEvalEntry(const Position& position, const EvalHashEntry* evalCache) {
   __builtin_prefetch(&evalCache[evalCacheKey(position) & (EVAL_CACHE_SIZE - 1)]);
+}
+// evaluatePosition's value through the thread's cache of whole evaluations, with the
+// side to move's threat margin in threatMargin: all the searches read of an evaluation.
+// The look-up is inline, so that a hit calls nothing.
+inline int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
+                                ShelterHashEntry* shelterCache, int32_t& threatMargin) {
+  const uint64_t key = evalCacheKey(position);
+  EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
+  if (key == 0 || entry.key != key) evaluateIntoEntry(position, entry, key, pawnCache, shelterCache);
+  threatMargin = entry.threatMargin;
+  return entry.value;
 }
 
 // The first steps of evaluatePosition, for callers that run one term alone: the pawn

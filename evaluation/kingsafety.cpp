@@ -128,14 +128,10 @@ int getKingShelterValue(const Position& position, Color color, ShelterHashEntry*
 }
 
 template <Color Us>
-VARNHOLT_POPCOUNT_CLONES int weighKingAttack(const Position& position, const EvalInfo& info, int shelter) {
+VARNHOLT_POPCOUNT_CLONES int weighKingAttack(const Position& position, const EvalInfo& info, int shelter,
+                                             int attackers) {
   constexpr Color Them = otherColor(Us);
   const Square king = position.kingSquare[Us];
-  const Bitboard enemyPawns = position.piecesOfType[PAWN | Them];
-  const int storm = countBits(enemyPawns & kingAttackInfo[king][Them] & ~shiftForward<Us>(setMask[king]));
-  const int attackers = packedEndgameValue(info.kingAttack[Them]) + storm / 2;
-  if (attackers < 2) return attackWeight[0];
-
   const Bitboard around = getKingAttacks(king);
   const Bitboard defended = info.allAttacks[Us] | info.queenAttacks[Us];
   const Bitboard enemyAttacks = info.allAttacks[Them] | getKingAttacks(position.kingSquare[Them]);
@@ -163,7 +159,7 @@ void clearShelterCache(ShelterHashEntry* table) {
 
 template int storeShelterValue<WHITE>(const Position&, ShelterHashEntry&, uint64_t);
 template int storeShelterValue<BLACK>(const Position&, ShelterHashEntry&, uint64_t);
-template int weighKingAttack<WHITE>(const Position&, const EvalInfo&, int);
-template int weighKingAttack<BLACK>(const Position&, const EvalInfo&, int);
+template int weighKingAttack<WHITE>(const Position&, const EvalInfo&, int, int);
+template int weighKingAttack<BLACK>(const Position&, const EvalInfo&, int, int);
 
 }  // namespace varnholt::evaluation

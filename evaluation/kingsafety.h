@@ -50,18 +50,31 @@ int cachedShelterValue(const Position& position, ShelterHashEntry* cache, uint64
 // The same for a colour known only at run time.
 int getKingShelterValue(const Position& position, Color color, ShelterHashEntry* cache);
 
-// The weight of the attack on Us's king read from the curve, for a king that counts
-// attacks and is hit: attackWeight[0] while fewer than two attackers take part.
+// The attackers on Us's king: the enemy pieces that hit its zone, and half the enemy
+// pawns on squares from which they attack a square beside it, the one ahead left out.
 template <Color Us>
-int weighKingAttack(const Position& position, const EvalInfo& info, int shelter);
-// The danger to Us's king: its shelter value plus the weight of the attack. Most kings
-// are not under attack, so that test stays here and the weighing is out of line. The
-// driver passes the shelter key it has already computed to ask for the entry early.
+int countKingAttackers(const Position& position, const EvalInfo& info) {
+  constexpr Color Them = otherColor(Us);
+  const Square king = position.kingSquare[Us];
+  const Bitboard stormSquares = kingAttackInfo[king][Them] & ~shiftForward<Us>(board::setMask[king]);
+  const int storm = board::countBits(position.piecesOfType[PAWN | Them] & stormSquares);
+  return packedEndgameValue(info.kingAttack[Them]) + storm / 2;
+}
+// The weight of the attack on Us's king read from the curve, for a king that counts
+// attacks and has at least two attackers (countKingAttackers).
+template <Color Us>
+int weighKingAttack(const Position& position, const EvalInfo& info, int shelter, int attackers);
+// The danger to Us's king: its shelter value plus the weight of the attack, which is
+// attackWeight[0] while fewer than two attackers take part. Most kings are not under
+// attack, so those tests stay here and the weighing is out of line. The driver passes
+// the shelter key it has already computed to ask for the entry early.
 template <Color Us>
 int evaluateKingSafety(const Position& position, EvalInfo& info, uint64_t shelterKey) {
   const int shelter = cachedShelterValue<Us>(position, info.shelterCache, shelterKey);
   if (!info.kingSafetyActive[Us] || info.kingAttackHits[otherColor(Us)] == 0) return shelter + attackWeight[0];
-  return shelter + weighKingAttack<Us>(position, info, shelter);
+  const int attackers = countKingAttackers<Us>(position, info);
+  if (attackers < 2) return shelter + attackWeight[0];
+  return shelter + weighKingAttack<Us>(position, info, shelter, attackers);
 }
 template <Color Us>
 int evaluateKingSafety(const Position& position, EvalInfo& info) {

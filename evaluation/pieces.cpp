@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "evaluation/evaltables.h"
+#include "evaluation/interactions.h"
 #include "evaluation/piecevalues.h"
 #include "evaluation/relative.h"
 

@@ -2,6 +2,7 @@
 // worked out by hand, threat counts, blocked pawns and men in the enemy half.
 #include <gtest/gtest.h>
 
+#include "evaluation/interactions.h"
 #include "evaluation/pieces.h"
 #include "tests/board_fixtures.h"
 #include "tests/evaluation_fixtures.h"
@@ -111,4 +112,35 @@ TEST(CounterTerms, BlockedPawnsAndMenInTheEnemyHalf) {
     evaluateMenInEnemyHalf(position, info);
     EXPECT_EQ(info.score, c.expected) << c.fen;
   }
+}
+
+// The compile-time interaction tables: each Black row is its White row with the
+// columns' colours swapped, every other row is empty, and the threat row of White's
+// kinds holds exactly the listed pairs scaled by 125/100 (a few worked by hand).
+TEST(InteractionTables, MirroredRowsAndScaledPairs) {
+  PackedScore threats[16][16] = {};
+  for (const detail::ThreatPair& pair : detail::THREAT_PAIRS)
+    threats[pair.attacker][pair.victim] = makeScore(pair.opening * 125 / 100, pair.endgame * 125 / 100);
+  for (PieceCode row = 0; row < 16; ++row)
+    for (PieceCode column = 0; column < 16; ++column) {
+      const bool whiteMan = row >= WHITE_KING && colorOf(row) == WHITE;
+      const bool blackMan = row >= BLACK_KING && colorOf(row) == BLACK;
+      for (const PieceInteractionTable* table : {&threatValue, &kingXrayValue}) {
+        const PackedScore value = (*table)[row][column];
+        if (blackMan) {
+          EXPECT_EQ(value, (*table)[row ^ 1][column ^ 1]) << row << " " << column;
+        } else if (!whiteMan) {
+          EXPECT_EQ(value, PackedScore()) << row << " " << column;
+        }
+      }
+      if (whiteMan) {
+        EXPECT_EQ(threatValue[row][column], threats[row][column]) << row << " " << column;
+      }
+    }
+  EXPECT_EQ(threatValue[BLACK_PAWN][WHITE_QUEEN], makeScore(-10, -12));
+  EXPECT_EQ(threatValue[WHITE_KNIGHT][BLACK_ROOK], makeScore(10, 12));
+  EXPECT_EQ(threatValue[BLACK_QUEEN][WHITE_PAWN], makeScore(1, 1));
+  EXPECT_EQ(kingXrayValue[BLACK_BISHOP][WHITE_ROOK], makeScore(15, 25));
+  EXPECT_EQ(kingXrayValue[WHITE_QUEEN][WHITE_PAWN], makeScore(1, 2));
+  EXPECT_EQ(kingXrayValue[BLACK_ROOK][BLACK_KING], makeScore(3, 5));
 }
