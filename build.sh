@@ -68,10 +68,17 @@ build_with_profile() {  # directory, target or "all", cmake arguments...
   cmake -S . -B "$dir/profile" -DCMAKE_BUILD_TYPE=Release "${banner[@]}" \
     -DVARNHOLT_PROFILE=generate -DVARNHOLT_PROFILE_DIR="$data" "$@" -DVARNHOLT_TESTS=OFF >/dev/null
   cmake --build "$dir/profile" --target varnholt-bench -j "$jobs"
-  rm -rf "$data"
-  # Deeper than the signature's nine iterations: real searches run deeper, and there the
-  # openings and middlegames, not the small endgames, take the time.
-  "$dir"/profile/bench/varnholt-bench* --iterations 13 >/dev/null  # varnholt-bench32 in the i386 build
+  local benches=("$dir"/profile/bench/varnholt-bench*)  # varnholt-bench32 in the i386 build
+  local bench=${benches[0]} stamp="$data/trained"
+  # The training takes a minute or two: it runs again only when the instrumented bench has
+  # changed since the last one that finished.
+  if [ ! -f "$stamp" ] || [ "$bench" -nt "$stamp" ]; then
+    rm -rf "$data"
+    # Deeper than the signature's nine iterations: real searches run deeper, and there the
+    # openings and middlegames, not the small endgames, take the time.
+    "$bench" --iterations 13 >/dev/null
+    mkdir -p "$data" && touch "$stamp"
+  fi
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${banner[@]}" \
     -DVARNHOLT_PROFILE=use -DVARNHOLT_PROFILE_DIR="$data" "$@" >/dev/null
   cmake --build "$dir" --target "$target" -j "$jobs"
