@@ -32,9 +32,6 @@ void removeMoveFromList(MovePicker& picker, Move move);
 // promotionBonus[promotion] + 6 x captureRank of the man on square.
 int getCaptureOrderValue(const int32_t board[64], Square square, int promotion);
 
-// Quiet and checking moves (quiets.cpp, checks.cpp); both need the attack cache of a
-// capture stage of the same picker.
-
 // The offset, within a piece's history block, of this position's sub-block: each side's
 // pieces other than king and pawns, counted up to 7. Inline, as the history look-ups
 // run for every quiet move and evasion.
@@ -55,6 +52,9 @@ constexpr int HISTORY_KEY_OFFSET = 24000;
 inline int getHistoryOrderValue(const Position& position, const MovePicker& picker, Move move) {
   return picker.historyTable[getHistoryIndex(move, position)] - HISTORY_KEY_OFFSET;
 }
+
+// Quiet and checking moves (quiets.cpp, checks.cpp); both need the attack cache of a
+// capture stage of the same picker.
 void generateQuietMoves(MovePicker& picker);
 // Checking moves; withCaptures 0 allows only empty targets, 1 also enemy men.
 void generateChecks(MovePicker& picker, int withCaptures);

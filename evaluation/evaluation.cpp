@@ -227,13 +227,12 @@ VARNHOLT_POPCOUNT_CLONES int evaluatePosition(const Position& position, EvalInfo
   return position.activeColor == BLACK ? -value : value;
 }
 
-VARNHOLT_POPCOUNT_CLONES int evaluateIntoEntry(const Position& position, EvalHashEntry& entry, uint64_t key,
-                                               PawnHashEntry* pawnCache, ShelterHashEntry* shelterCache) {
+VARNHOLT_POPCOUNT_CLONES void evaluateIntoEntry(const Position& position, EvalHashEntry& entry, uint64_t key,
+                                                PawnHashEntry* pawnCache, ShelterHashEntry* shelterCache) {
   EvalInfo info;
   entry.value = evaluatePosition(position, info, pawnCache, shelterCache);
   entry.threatMargin = info.threatMargin[position.activeColor];
   entry.key = key;
-  return entry.value;
 }
 
 void clearEvalCache(EvalHashEntry* table) {

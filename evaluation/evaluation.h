@@ -45,8 +45,8 @@ int evaluatePosition(const Position& position, EvalInfo& info, PawnHashEntry* pa
                      ShelterHashEntry* shelterCache);
 // evaluatePosition's value and the side to move's threat margin, stored in the cache
 // entry under the key.
-int evaluateIntoEntry(const Position& position, EvalHashEntry& entry, uint64_t key, PawnHashEntry* pawnCache,
-                      ShelterHashEntry* shelterCache);
+void evaluateIntoEntry(const Position& position, EvalHashEntry& entry, uint64_t key, PawnHashEntry* pawnCache,
+                       ShelterHashEntry* shelterCache);
 // Empties all EVAL_CACHE_SIZE entries.
 void clearEvalCache(EvalHashEntry* table);
 
