@@ -30,6 +30,7 @@ constexpr PackedScore MAJOR_PAIR_PENALTY = makeScore(2, 7);
 constexpr PackedScore MINOR_MAJORITY_BONUS = makeScore(22, 14);
 constexpr PackedScore BACK_RANK_KING_PENALTY = makeScore(10, 15);
 
+// The attack maps and counters are the piece pass's: it writes each of them whole.
 template <Color Us>
 void setUpColorTerms(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
@@ -39,10 +40,6 @@ void setUpColorTerms(const Position& position, EvalInfo& info) {
   info.unprotectedMen[Us] = own & ~pawnAttacks[Us];
   const Bitboard around = getKingAttacks(position.kingSquare[Us]);
   info.kingZone[Us] = around | (Us == WHITE ? around << 8 : around >> 8);
-  info.allAttacks[Us] = pawnAttacks[Us];
-  info.knightAttacks[Us] = info.bishopAttacks[Us] = info.rookAttacks[Us] = info.queenAttacks[Us] = 0;
-  info.kingAttack[Us] = PackedScore();
-  info.kingAttackHits[Us] = info.threatCount[Us] = info.advancedPieceCount[Us] = 0;
   info.kingSafetyActive[Us] = static_cast<uint8_t>(opponentHasQueenAndPieces(position, Us));
 }
 

@@ -76,7 +76,8 @@ inline int evaluateThroughCache(const Position& position, EvalHashEntry* evalCac
 
 // The first steps of evaluatePosition, for callers that run one term alone: the pawn
 // stage (info.pawnEntry and info.score from the cache or computed and stored), and the
-// set-up of the mobility areas, unprotected men, king zones, counters and attack maps.
+// set-up of the mobility areas, unprotected men, king zones and king-safety flags (the
+// piece pass writes the attack maps and counters).
 void runPawnStage(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache);
 void setUpPositionalTerms(const Position& position, EvalInfo& info);
 

@@ -343,24 +343,26 @@ PackedScore bishopTraps(const Position& position) {
 }
 
 // A body of its own per colour: one flattened body for both kept too many sets live at
-// once and spilled them to the stack.
+// once and spilled them to the stack. Writes Us's attack maps and counters whole, and
+// returns the threats the enemy's pawns make on Us's pieces, which count for the enemy.
 template <Color Us>
-__attribute__((noinline)) VARNHOLT_POPCOUNT_CLONES void evaluatePiecesOf(const Position& position, EvalInfo& info) {
-  constexpr Color Them = otherColor(Us);
+__attribute__((noinline)) VARNHOLT_POPCOUNT_CLONES int evaluatePiecesOf(const Position& position, EvalInfo& info) {
   const PieceView<Us> view(position, info);
   PieceTally tally;
-  info.knightAttacks[Us] = evaluateKnights(view, tally);
-  info.bishopAttacks[Us] = evaluateBishops(view, tally);
-  info.rookAttacks[Us] = evaluateRooks(view, tally);
+  const Bitboard knightAttacks = info.knightAttacks[Us] = evaluateKnights(view, tally);
+  const Bitboard bishopAttacks = info.bishopAttacks[Us] = evaluateBishops(view, tally);
+  const Bitboard rookAttacks = info.rookAttacks[Us] = evaluateRooks(view, tally);
   info.queenAttacks[Us] = evaluateQueens(view, tally);
+  // The queens join the map after the king danger, which reads it without them.
+  info.allAttacks[Us] = view.ownPawnAttacks() | knightAttacks | bishopAttacks | rookAttacks;
   addStandingTerms(view, tally);
   if (view.own(BISHOP)) tally.score += bishopTraps<Us>(position);
   info.score += whiteView<Us>(tally.score);
-  info.kingAttack[Us] += tally.kingAttack;
-  info.kingAttackHits[Us] += tally.kingAttackHits;
-  info.threatCount[Us] += tally.threats;
-  info.threatCount[Them] += tally.enemyThreats;
-  info.advancedPieceCount[Us] += tally.advanced;
+  info.kingAttack[Us] = tally.kingAttack;
+  info.kingAttackHits[Us] = tally.kingAttackHits;
+  info.threatCount[Us] = tally.threats;
+  info.advancedPieceCount[Us] = tally.advanced;
+  return tally.enemyThreats;
 }
 
 }  // namespace
@@ -379,10 +381,10 @@ void initMobilityTables() {
 }
 
 VARNHOLT_POPCOUNT_CLONES void evaluatePieces(const Position& position, EvalInfo& info) {
-  evaluatePiecesOf<WHITE>(position, info);
-  evaluatePiecesOf<BLACK>(position, info);
-  for (Color color = 0; color < 2; ++color)
-    info.allAttacks[color] |= info.knightAttacks[color] | info.bishopAttacks[color] | info.rookAttacks[color];
+  const int blackPawnThreats = evaluatePiecesOf<WHITE>(position, info);
+  const int whitePawnThreats = evaluatePiecesOf<BLACK>(position, info);
+  info.threatCount[WHITE] += whitePawnThreats;
+  info.threatCount[BLACK] += blackPawnThreats;
 }
 
 int isSquareSafeFromPawns(const EvalInfo& info, Color color, Square square) {

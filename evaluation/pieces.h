@@ -16,8 +16,8 @@ namespace varnholt::evaluation {
 
 void initMobilityTables();
 
-// Visits every piece but pawns and kings, adding its terms to info.score and its
-// attacks to the attack maps.
+// Visits every piece but pawns and kings, adding its terms to info.score; writes the
+// attack maps (allAttacks without the queens) and the counters the later terms read.
 void evaluatePieces(const Position& position, EvalInfo& info);
 // 1 when no pawn of the other colour attacks the square now or after one safe push.
 int isSquareSafeFromPawns(const EvalInfo& info, Color color, Square square);
