@@ -3,14 +3,12 @@
 
 namespace varnholt::search {
 
-int getCachedStaticEval(SearchContext& context, int ply) {
+int computeStaticEval(SearchContext& context, int ply) {
   PlyRecord& record = context.plyRecords[ply];
-  if (!record.evalValid) {
-    int32_t threatMargin;
-    record.evalValue = evaluation::evaluateThroughCache(context.position, context.evalCache, context.pawnCache,
-                                                        context.shelterCache, threatMargin);
-    record.evalValid = 1;
-  }
+  int32_t threatMargin;
+  record.evalValue = evaluation::evaluateThroughCache(context.position, context.evalCache, context.pawnCache,
+                                                      context.shelterCache, threatMargin);
+  record.evalValid = 1;
   return record.evalValue;
 }
 

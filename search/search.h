@@ -43,8 +43,14 @@ inline int searchAlphaBeta(SearchContext& context, int alpha, int beta, int ply,
 }
 
 // Helpers shared with the mate search (nodehelpers.cpp).
-// The static evaluation of the node at ply, computed once per visit.
-int getCachedStaticEval(SearchContext& context, int ply);
+// The static evaluation of the node at ply, computed once per visit (computeStaticEval
+// evaluates and records it). The test is inline: a node asks again for each of its
+// pruning rules.
+int computeStaticEval(SearchContext& context, int ply);
+inline int getCachedStaticEval(SearchContext& context, int ply) {
+  const PlyRecord& record = context.plyRecords[ply];
+  return record.evalValid ? record.evalValue : computeStaticEval(context, ply);
+}
 // Makes killer the first slot, the old first the second, unless it is already first.
 void updateKillerMoves(PlyRecord& plyRecord, uint32_t killer);
 // Killer slots 2 and 3 of ply := slots 0 and 1 of two plies up (empty next to the root).
