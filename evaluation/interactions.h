@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "board/types.h"
 
@@ -21,45 +22,27 @@ constexpr PieceInteractionTable mirroredBlackRows(PieceInteractionTable table) {
   return table;
 }
 
-constexpr PieceInteractionTable buildKingXrayValue() {
-  PieceInteractionTable table{};
-  auto& rook = table[WHITE_ROOK];
-  rook[WHITE_KING] = makeScore(3, 5);
-  rook[WHITE_KNIGHT] = makeScore(3, 5);
-  rook[BLACK_KNIGHT] = makeScore(2, 5);
-  rook[WHITE_BISHOP] = makeScore(3, 5);
-  rook[BLACK_BISHOP] = makeScore(2, 5);
-  rook[BLACK_PAWN] = makeScore(2, 5);
-  rook[BLACK_QUEEN] = makeScore(10, 20);
-  auto& bishop = table[WHITE_BISHOP];
-  bishop[WHITE_KING] = makeScore(3, 5);
-  bishop[WHITE_ROOK] = makeScore(3, 5);
-  bishop[BLACK_ROOK] = makeScore(15, 25);
-  bishop[WHITE_KNIGHT] = makeScore(3, 5);
-  bishop[BLACK_KNIGHT] = makeScore(2, 5);
-  bishop[BLACK_BISHOP] = makeScore(2, 5);
-  bishop[WHITE_PAWN] = makeScore(3, 5);
-  bishop[BLACK_PAWN] = makeScore(2, 5);
-  bishop[BLACK_QUEEN] = makeScore(10, 20);
-  auto& queen = table[WHITE_QUEEN];
-  queen[WHITE_KING] = makeScore(2, 4);
-  queen[WHITE_ROOK] = makeScore(2, 4);
-  queen[BLACK_ROOK] = makeScore(2, 5);
-  queen[WHITE_KNIGHT] = makeScore(2, 4);
-  queen[BLACK_KNIGHT] = makeScore(2, 5);
-  queen[WHITE_BISHOP] = makeScore(2, 4);
-  queen[BLACK_BISHOP] = makeScore(2, 5);
-  queen[WHITE_PAWN] = makeScore(1, 2);
-  return mirroredBlackRows(table);
-}
-
-// Base pairs by victim pawn, knight, bishop, rook, queen, scaled by 125/100.
-struct ThreatPair {
-  PieceCode attacker;
-  PieceCode victim;
+// One listed value: what `from` earns against `to`, before scaling.
+struct InteractionPair {
+  PieceCode from;
+  PieceCode to;
   int opening, endgame;
 };
-inline constexpr ThreatPair THREAT_PAIRS[] = {
+
+// The slider's x-ray through one man (the column) onto the enemy king.
+inline constexpr InteractionPair KING_XRAY_PAIRS[] = {
+    {WHITE_ROOK, WHITE_KING, 3, 5},     {WHITE_ROOK, WHITE_KNIGHT, 3, 5},     {WHITE_ROOK, BLACK_KNIGHT, 2, 5},
+    {WHITE_ROOK, WHITE_BISHOP, 3, 5},   {WHITE_ROOK, BLACK_BISHOP, 2, 5},     {WHITE_ROOK, BLACK_PAWN, 2, 5},
+    {WHITE_ROOK, BLACK_QUEEN, 10, 20},  {WHITE_BISHOP, WHITE_KING, 3, 5},     {WHITE_BISHOP, WHITE_ROOK, 3, 5},
+    {WHITE_BISHOP, BLACK_ROOK, 15, 25}, {WHITE_BISHOP, WHITE_KNIGHT, 3, 5},   {WHITE_BISHOP, BLACK_KNIGHT, 2, 5},
+    {WHITE_BISHOP, BLACK_BISHOP, 2, 5}, {WHITE_BISHOP, WHITE_PAWN, 3, 5},     {WHITE_BISHOP, BLACK_PAWN, 2, 5},
+    {WHITE_BISHOP, BLACK_QUEEN, 10, 20}, {WHITE_QUEEN, WHITE_KING, 2, 4},     {WHITE_QUEEN, WHITE_ROOK, 2, 4},
+    {WHITE_QUEEN, BLACK_ROOK, 2, 5},    {WHITE_QUEEN, WHITE_KNIGHT, 2, 4},    {WHITE_QUEEN, BLACK_KNIGHT, 2, 5},
+    {WHITE_QUEEN, WHITE_BISHOP, 2, 4},  {WHITE_QUEEN, BLACK_BISHOP, 2, 5},    {WHITE_QUEEN, WHITE_PAWN, 1, 2},
+};
+
+// Attacker on victim, by victim pawn, knight, bishop, rook, queen; scaled by 125/100.
+inline constexpr InteractionPair THREAT_PAIRS[] = {
     {WHITE_KNIGHT, BLACK_PAWN, 3, 4},   {WHITE_KNIGHT, BLACK_BISHOP, 4, 5}, {WHITE_KNIGHT, BLACK_ROOK, 8, 10},
     {WHITE_KNIGHT, BLACK_QUEEN, 8, 10}, {WHITE_BISHOP, BLACK_PAWN, 3, 4},   {WHITE_BISHOP, BLACK_KNIGHT, 5, 5},
     {WHITE_BISHOP, BLACK_ROOK, 8, 10},  {WHITE_BISHOP, BLACK_QUEEN, 8, 10}, {WHITE_ROOK, BLACK_PAWN, 2, 3},
@@ -69,18 +52,20 @@ inline constexpr ThreatPair THREAT_PAIRS[] = {
     {WHITE_PAWN, BLACK_ROOK, -8, -10},  {WHITE_PAWN, BLACK_QUEEN, -8, -10},
 };
 
-constexpr PieceInteractionTable buildThreatValue() {
+// White's rows from the listed pairs scaled by percent/100, Black's rows mirrored.
+template <std::size_t Count>
+constexpr PieceInteractionTable buildInteractionTable(const InteractionPair (&pairs)[Count], int percent) {
   PieceInteractionTable table{};
-  for (const ThreatPair& threat : THREAT_PAIRS)
-    table[threat.attacker][threat.victim] = makeScore(threat.opening * 125 / 100, threat.endgame * 125 / 100);
+  for (const InteractionPair& pair : pairs)
+    table[pair.from][pair.to] = makeScore(pair.opening * percent / 100, pair.endgame * percent / 100);
   return mirroredBlackRows(table);
 }
 
 }  // namespace detail
 
 // [slider][the one man between it and the enemy king]
-inline constexpr PieceInteractionTable kingXrayValue = detail::buildKingXrayValue();
+inline constexpr PieceInteractionTable kingXrayValue = detail::buildInteractionTable(detail::KING_XRAY_PAIRS, 100);
 // [attacker][victim]
-inline constexpr PieceInteractionTable threatValue = detail::buildThreatValue();
+inline constexpr PieceInteractionTable threatValue = detail::buildInteractionTable(detail::THREAT_PAIRS, 125);
 
 }  // namespace varnholt::evaluation

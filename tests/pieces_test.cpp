@@ -115,12 +115,15 @@ TEST(CounterTerms, BlockedPawnsAndMenInTheEnemyHalf) {
 }
 
 // The compile-time interaction tables: each Black row is its White row with the
-// columns' colours swapped, every other row is empty, and the threat row of White's
-// kinds holds exactly the listed pairs scaled by 125/100 (a few worked by hand).
+// columns' colours swapped, every other row is empty, and the rows of White's kinds
+// hold exactly the listed pairs (threats scaled by 125/100; a few worked by hand).
 TEST(InteractionTables, MirroredRowsAndScaledPairs) {
   PackedScore threats[16][16] = {};
-  for (const detail::ThreatPair& pair : detail::THREAT_PAIRS)
-    threats[pair.attacker][pair.victim] = makeScore(pair.opening * 125 / 100, pair.endgame * 125 / 100);
+  PackedScore xrays[16][16] = {};
+  for (const detail::InteractionPair& pair : detail::THREAT_PAIRS)
+    threats[pair.from][pair.to] = makeScore(pair.opening * 125 / 100, pair.endgame * 125 / 100);
+  for (const detail::InteractionPair& pair : detail::KING_XRAY_PAIRS)
+    xrays[pair.from][pair.to] = makeScore(pair.opening, pair.endgame);
   for (PieceCode row = 0; row < 16; ++row)
     for (PieceCode column = 0; column < 16; ++column) {
       const bool whiteMan = row >= WHITE_KING && colorOf(row) == WHITE;
@@ -135,6 +138,7 @@ TEST(InteractionTables, MirroredRowsAndScaledPairs) {
       }
       if (whiteMan) {
         EXPECT_EQ(threatValue[row][column], threats[row][column]) << row << " " << column;
+        EXPECT_EQ(kingXrayValue[row][column], xrays[row][column]) << row << " " << column;
       }
     }
   EXPECT_EQ(threatValue[BLACK_PAWN][WHITE_QUEEN], makeScore(-10, -12));
