@@ -13,7 +13,7 @@ namespace varnholt {
 
 constexpr int PAWN_CACHE_SIZE = 65536;         // slot = pawnHashValue & 0xFFFF
 constexpr int SHELTER_CACHE_SIZE = 1 << 19;    // slot = shelter key & 0x7FFFF
-constexpr int EVAL_CACHE_SIZE = 1 << 18;       // slot = evaluation key & 0x3FFFF
+constexpr int EVAL_CACHE_SIZE = 1 << 18;       // slot = position hash & 0x3FFFF
 
 // What the pawn stage keeps of one pawn structure: the sets, flags and weights the later
 // stages read, and the pawn-structure score. Read in place from the cache.
