@@ -35,7 +35,7 @@ template <Color Us>
 void setUpColorTerms(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
   const Bitboard own = position.piecesOfColor[Us];
-  const Bitboard* pawnAttacks = info.pawnEntry.pawnAttacks;
+  const Bitboard* pawnAttacks = info.pawnEntry->pawnAttacks;
   info.mobilityArea[Us] = ~pawnAttacks[Them] & ~own;
   info.unprotectedMen[Us] = own & ~pawnAttacks[Us];
   const Bitboard around = getKingAttacks(position.kingSquare[Us]);
@@ -72,7 +72,7 @@ void evaluatePositionalTerms(const Position& position, EvalInfo& info, const uin
   addKingDanger<BLACK>(position, info, shelterKeys);
   for (Color color = 0; color < 2; ++color) info.allAttacks[color] |= info.queenAttacks[color];
   evaluateBlockedPawns(position, info);
-  if (info.pawnEntry.passedPawns[WHITE] | info.pawnEntry.passedPawns[BLACK]) evaluatePassedPawns(position, info);
+  if (info.pawnEntry->passedPawns[WHITE] | info.pawnEntry->passedPawns[BLACK]) evaluatePassedPawns(position, info);
   if (!addWeakKingPlacement<WHITE>(position, info)) addWeakKingPlacement<BLACK>(position, info);
   evaluateMenInEnemyHalf(position, info);
   addBackRankPenalty<WHITE>(position, info);
@@ -139,16 +139,16 @@ int getScaleFactor(const Position& position, Color ahead) {
 void runPawnStage(const Position& position, EvalInfo& info, PawnHashEntry* pawnCache) {
   const uint64_t key = position.pawnHashValue;
   PawnHashEntry& entry = pawnCache[key & (PAWN_CACHE_SIZE - 1)];
-  if (key != 0 && entry.key == key) {
-    info.pawnEntry = entry.data;
-  } else {
-    info.pawnEntry.score = PackedScore();
+  // The evaluation reads the slot in place: nothing else writes the thread's pawn cache
+  // before it ends.
+  info.pawnEntry = &entry.data;
+  if (key == 0 || entry.key != key) {
+    entry.data.score = PackedScore();
     analysePawnStructure(position, info);
     evaluatePawnStructure(position, info);
     entry.key = key;
-    entry.data = info.pawnEntry;
   }
-  info.score = info.pawnEntry.score;
+  info.score = info.pawnEntry->score;
 }
 
 void setUpPositionalTerms(const Position& position, EvalInfo& info) {

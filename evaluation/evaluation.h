@@ -58,9 +58,12 @@ inline uint64_t evalCacheKey(const Position& position) {
                         static_cast<uint64_t>(protocol::readParameter(parameters.bishopPairEndgame));
   return position.hashValue ^ pair * 0x9E3779B97F4A7C15ull;
 }
+// The slot comes from the position's hash alone, so that the prefetch needs no key; the
+// key stored in it tells the bishop-pair settings apart.
+inline uint64_t evalCacheSlot(const Position& position) { return position.hashValue & (EVAL_CACHE_SIZE - 1); }
 // Asks for the position's slot well before its look-up, which would otherwise wait for memory.
 inline void prefetchEvalEntry(const Position& position, const EvalHashEntry* evalCache) {
-  __builtin_prefetch(&evalCache[evalCacheKey(position) & (EVAL_CACHE_SIZE - 1)]);
+  __builtin_prefetch(&evalCache[evalCacheSlot(position)]);
 }
 // evaluatePosition's value through the thread's cache of whole evaluations, with the
 // side to move's threat margin in threatMargin: all the searches read of an evaluation.
@@ -68,7 +71,7 @@ inline void prefetchEvalEntry(const Position& position, const EvalHashEntry* eva
 inline int evaluateThroughCache(const Position& position, EvalHashEntry* evalCache, PawnHashEntry* pawnCache,
                                 ShelterHashEntry* shelterCache, int32_t& threatMargin) {
   const uint64_t key = evalCacheKey(position);
-  EvalHashEntry& entry = evalCache[key & (EVAL_CACHE_SIZE - 1)];
+  EvalHashEntry& entry = evalCache[evalCacheSlot(position)];
   if (key == 0 || entry.key != key) evaluateIntoEntry(position, entry, key, pawnCache, shelterCache);
   threatMargin = entry.threatMargin;
   return entry.value;

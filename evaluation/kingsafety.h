@@ -114,7 +114,7 @@ template <Color Us>
 int evaluateSpace(const Position& position, const EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
   const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
-  const Bitboard safe = spaceZone[Us] & ~ownPawns & ~info.pawnEntry.pawnAttacks[Them] &
+  const Bitboard safe = spaceZone[Us] & ~ownPawns & ~info.pawnEntry->pawnAttacks[Them] &
                         ~(info.allAttacks[Them] & ~info.allAttacks[Us]);
   const Bitboard behindPawns = shiftBack<Us>(ownPawns) | shiftBack<Us>(shiftBack<Us>(ownPawns));
   // The zone lies in Us's half, so its doubly counted squares moved into the other half

@@ -71,7 +71,7 @@ void analyseSpans(const Position& position, EvalInfo& info, PawnSpans& spans) {
   const Bitboard own = position.piecesOfType[PAWN | Us];
   info.pawnFrontFill[Us] = fillForward<Us>(own);
   info.pawnRearSpan[Us] = fillBack<Us>(shiftBack<Us>(own));
-  info.pawnEntry.pawnAttacks[Us] = pawnAttackSet<Us>(own);
+  info.pawnEntry->pawnAttacks[Us] = pawnAttackSet<Us>(own);
   spans.frontSpan[Us] = shiftForward<Us>(info.pawnFrontFill[Us]);
   spans.attackSpan[Us] = pawnAttackSet<Us>(info.pawnFrontFill[Us]);
   spans.beside[Us] = shiftSideways(own);
@@ -91,7 +91,7 @@ void analyseColour(const Position& position, EvalInfo& info, const PawnSpans& sp
   constexpr Color Them = otherColor(Us);
   const Bitboard own = position.piecesOfType[PAWN | Us], enemy = position.piecesOfType[PAWN | Them];
   const Bitboard pawns = own | enemy;
-  PawnEntryData& kept = info.pawnEntry;
+  PawnEntryData& kept = *info.pawnEntry;
   const Bitboard ownAttacks = kept.pawnAttacks[Us], enemyAttacks = kept.pawnAttacks[Them];
   const Bitboard startRank = rankMask[Us == WHITE ? 1 : 6];
 
@@ -162,7 +162,7 @@ PackedScore pawnStructureOf(const Position& position, const EvalInfo& info) {
 template <Color Us>
 void evaluatePassersOf(const Position& position, EvalInfo& info) {
   constexpr Color Them = otherColor(Us);
-  if (info.pawnEntry.passedPawns[Us] == 0) return;
+  if (info.pawnEntry->passedPawns[Us] == 0) return;
   const Bitboard ownMen = position.piecesOfColor[Us], enemyMen = position.piecesOfColor[Them];
   const Square ownKing = position.kingSquare[Us], enemyKing = position.kingSquare[Them];
   const int enemyPieces = position.numberOfPieces[Them] - position.numberOfPawns[Them];  // king included
@@ -175,7 +175,7 @@ void evaluatePassersOf(const Position& position, EvalInfo& info) {
   const Bitboard enemyControl = info.allAttacks[Them] | getKingAttacks(enemyKing);
   const Bitboard ownPawns = position.piecesOfType[PAWN | Us];
 
-  for (Bitboard set = info.pawnEntry.passedPawns[Us]; set;) {
+  for (Bitboard set = info.pawnEntry->passedPawns[Us]; set;) {
     const Square square = popLowestSquare(&set);
     const int rank = relativeRank<Us>(square);
     const Square front = Us == WHITE ? square + 8 : square - 8;
@@ -189,7 +189,7 @@ void evaluatePassersOf(const Position& position, EvalInfo& info) {
            (frontFileSquares[Us][square] & ownMen) == 0) ||
           (kingDistance[ownKing][square] == 1 && !(rookFile && fileOf(ownKing) == fileOf(square)) &&
            kingDistance[ownKing][promotion] <= 1) ||
-          (!info.pawnEntry.passerPresent[Them] && isUnstoppablePasser(position, square, Us));
+          (!info.pawnEntry->passerPresent[Them] && isUnstoppablePasser(position, square, Us));
       if (unstoppable) info.score += whiteView<Us>(makeScore(0, getUnstoppablePasserBonus(rank)));
     }
     const int h = (rank - 1) * (rank - 2);
@@ -237,7 +237,7 @@ void analysePawnStructure(const Position& position, EvalInfo& info) {
 }
 
 void evaluatePawnStructure(const Position& position, EvalInfo& info) {
-  info.pawnEntry.score += pawnStructureOf<WHITE>(position, info) - pawnStructureOf<BLACK>(position, info);
+  info.pawnEntry->score += pawnStructureOf<WHITE>(position, info) - pawnStructureOf<BLACK>(position, info);
 }
 
 VARNHOLT_POPCOUNT_CLONES void evaluatePassedPawns(const Position& position, EvalInfo& info) {

@@ -11,7 +11,7 @@ namespace varnholt::evaluation {
 
 // Every pawn set of info, from the pawn bitboards alone.
 void analysePawnStructure(const Position& position, EvalInfo& info);
-// Adds the pawn-structure terms to info.pawnEntry.score.
+// Adds the pawn-structure terms to info.pawnEntry->score.
 void evaluatePawnStructure(const Position& position, EvalInfo& info);
 // Adds the passed-pawn terms of both colours to info.score and raises threatMargin.
 void evaluatePassedPawns(const Position& position, EvalInfo& info);

@@ -55,7 +55,7 @@ struct PieceView {
       : position(p),
         info(i),
         minorCounted(i.mobilityArea[Us] | (p.piecesOfColor[Them] & ~p.piecesOfType[PAWN | Them])),
-        outpostSquares(~i.pawnEntry.pawnAttacksAfterPush[Them] & ~board::borderMask &
+        outpostSquares(~i.pawnEntry->pawnAttacksAfterPush[Them] & ~board::borderMask &
                        (relativeRankSquares<Us>(3) | relativeRankSquares<Us>(4) | relativeRankSquares<Us>(5))),
         activeTargets(i.unprotectedMen[Them] | i.kingZone[Them]),
         attackedKingZone(i.kingSafetyActive[Them] ? i.kingZone[Them] : 0),
@@ -67,11 +67,11 @@ struct PieceView {
   Bitboard ownPawns() const { return position.piecesOfType[PAWN | Us]; }
   Bitboard enemyPawns() const { return position.piecesOfType[PAWN | Them]; }
   Bitboard occupancy() const { return position.allPieces; }
-  Bitboard ownPawnAttacks() const { return info.pawnEntry.pawnAttacks[Us]; }
-  Bitboard enemyPawnAttacks() const { return info.pawnEntry.pawnAttacks[Them]; }
+  Bitboard ownPawnAttacks() const { return info.pawnEntry->pawnAttacks[Us]; }
+  Bitboard enemyPawnAttacks() const { return info.pawnEntry->pawnAttacks[Them]; }
   Bitboard mobilityArea() const { return info.mobilityArea[Us]; }
   Bitboard enemyUnprotected() const { return info.unprotectedMen[Them]; }
-  Bitboard enemyHoles() const { return info.pawnEntry.holes[Them]; }
+  Bitboard enemyHoles() const { return info.pawnEntry->holes[Them]; }
   Bitboard enemy(PieceCode kind) const { return position.piecesOfType[kind | Them]; }
   Bitboard own(PieceCode kind) const { return position.piecesOfType[kind | Us]; }
 };
@@ -196,7 +196,7 @@ Bitboard evaluateKnights(const PieceView<Us>& view, PieceTally& tally) {
 template <Color Us>
 Bitboard evaluateBishops(const PieceView<Us>& view, PieceTally& tally) {
   constexpr Color Them = otherColor(Us);
-  const PawnEntryData& pawns = view.info.pawnEntry;
+  const PawnEntryData& pawns = *view.info.pawnEntry;
   const Bitboard heavyTargets = view.enemy(ROOK) | view.enemy(QUEEN);
   const Bitboard threatSet = heavyTargets | ((view.enemyPawns() | view.enemy(KNIGHT)) & view.enemyUnprotected());
   const Bitboard targetPawns = view.enemyPawns() & view.enemyUnprotected();
@@ -254,7 +254,7 @@ PackedScore rookPlacementTerms(const PieceView<Us>& view, Square square, Bitboar
                  : ROOK_SEVENTH;
   // A lone rook in front of its last passer, with the enemy rook behind the pawn.
   if (relativeRank<Us>(square) == 7 && position.numberOfPieces[Us] - position.numberOfPawns[Us] == 2 &&
-      (view.info.pawnEntry.passedPawns[Us] & shiftBack<Us>(here)) && (view.enemy(ROOK) & fileMask[fileOf(square)]) &&
+      (view.info.pawnEntry->passedPawns[Us] & shiftBack<Us>(here)) && (view.enemy(ROOK) & fileMask[fileOf(square)]) &&
       ((view.ownPawns() | view.enemyPawns()) & adjacentFiles[square]) == 0)
     score -= ROOK_BLOCKS_LAST_PASSER;
   return score;
@@ -388,7 +388,7 @@ VARNHOLT_POPCOUNT_CLONES void evaluatePieces(const Position& position, EvalInfo&
 }
 
 int isSquareSafeFromPawns(const EvalInfo& info, Color color, Square square) {
-  return (info.pawnEntry.pawnAttacksAfterPush[otherColor(color)] & setMask[square]) == 0;
+  return (info.pawnEntry->pawnAttacksAfterPush[otherColor(color)] & setMask[square]) == 0;
 }
 
 }  // namespace varnholt::evaluation

@@ -13,10 +13,10 @@ namespace varnholt {
 
 constexpr int PAWN_CACHE_SIZE = 65536;         // slot = pawnHashValue & 0xFFFF
 constexpr int SHELTER_CACHE_SIZE = 1 << 19;    // slot = shelter key & 0x7FFFF
-constexpr int EVAL_CACHE_SIZE = 1 << 18;       // slot = evaluation key & 0x3FFFF
+constexpr int EVAL_CACHE_SIZE = 1 << 18;       // slot = position hash & 0x3FFFF
 
 // What the pawn stage keeps of one pawn structure: the sets, flags and weights the later
-// stages read, and the pawn-structure score. Copied whole to and from the cache.
+// stages read, and the pawn-structure score. Read in place from the cache.
 struct PawnEntryData {
   Bitboard pawnAttacks[2];
   Bitboard passedPawns[2];
@@ -58,7 +58,7 @@ void clearCacheKeys(Entry* table, int entries) {
 // cache hit: the other pawn sets are valid only when the entry was computed in this
 // call, so nothing after the pawn stage reads them.
 struct EvalInfo {
-  PawnEntryData pawnEntry;
+  PawnEntryData* pawnEntry;  // the pawn cache slot of this evaluation
   Bitboard pawnFrontFill[2];
   Bitboard pawnRearSpan[2];
   Bitboard doubledPawns[2];

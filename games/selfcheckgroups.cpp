@@ -67,13 +67,20 @@ void placeMen(Position& position, const char* placements) {
   });
 }
 
+// The pawn analysis alone writes the entry the evaluation would read from its pawn cache.
+void analysePawns(const Position& position) {
+  PawnEntryData entry{};
+  EvalInfo info{};
+  info.pawnEntry = &entry;
+  evaluation::analysePawnStructure(position, info);
+}
+
 void analyseHandBuiltPawns(const char* placements) {
   Position position;
   board::clearPosition(position);
   placeMen(position, placements);
   board::derivePositionState(position);
-  EvalInfo info{};
-  evaluation::analysePawnStructure(position, info);
+  analysePawns(position);
 }
 
 void formatSanMoves(const char* fen, const char* moves) {
@@ -187,8 +194,7 @@ int testEvaluationModule() {
   for (const char* fen : {"8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1", "4k3/2p5/p2p4/P2P4/1PP3p1/7p/7P/4K3 w - - 0 1"}) {
     Position position;
     if (!board::readSearchableFen(fen, position)) continue;
-    EvalInfo info{};
-    evaluation::analysePawnStructure(position, info);
+    analysePawns(position);
   }
   const char* kingsAndPawns = "Ke1 ke8 Ph2 Pa3 Pc4 Pe4 Pg4 Pb5 Pb6 pa4 pb7";
   analyseHandBuiltPawns(kingsAndPawns);

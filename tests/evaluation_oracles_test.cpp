@@ -244,8 +244,8 @@ TEST(Evaluation, CollidingCacheSlotsNeverServeTheOtherPosition) {
       EXPECT_EQ(caches.evaluate(pawnRival), rivalValue);
       EXPECT_EQ(caches.evaluate(position), value) << fenOf(position) << " after " << fenOf(pawnRival);
       EXPECT_EQ(caches.evaluate(pawnRival), rivalValue) << fenOf(pawnRival) << " after " << fenOf(position);
-      const PawnEntryData rivalEntry = caches.prepared(pawnRival).pawnEntry;
-      const PawnEntryData entry = caches.prepared(position).pawnEntry;
+      const PawnEntryData rivalEntry = *caches.prepared(pawnRival).pawnEntry;
+      const PawnEntryData entry = *caches.prepared(position).pawnEntry;
       if (std::memcmp(&rivalEntry, &entry, sizeof entry) != 0) ++pawnPairs;
     }
     const uint64_t shelterKey = shelterHashKey(position, WHITE);

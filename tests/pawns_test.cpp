@@ -32,7 +32,7 @@ TEST(PawnStructure, PositionsWithoutPawnsAreAnalysedAtEveryCall) {
     std::memset(static_cast<void*>(&slot.data), 0x5A, sizeof slot.data);
     const EvalInfo info = caches.prepared(position);
     EXPECT_EQ(slot.key, 0u) << fen;
-    for (const PawnEntryData* data : {&info.pawnEntry, static_cast<const PawnEntryData*>(&slot.data)}) {
+    for (const PawnEntryData* data : {info.pawnEntry, &slot.data}) {
       for (Color color = 0; color < 2; ++color) {
         EXPECT_EQ(data->pawnAttacks[color] | data->passedPawns[color] | data->holes[color] |
                       data->pawnAttacksAfterPush[color],
@@ -85,11 +85,11 @@ TEST(PawnStructure, SetsAndScoresOfSmallStructures) {
     const EvalInfo info = caches.prepared(position);
     for (Color color = 0; color < 2; ++color) {
       EXPECT_EQ(info.weakPawns[color], c.weak[color]) << c.fen << " colour " << color;
-      EXPECT_EQ(info.pawnEntry.passedPawns[color], c.passed[color]) << c.fen << " colour " << color;
+      EXPECT_EQ(info.pawnEntry->passedPawns[color], c.passed[color]) << c.fen << " colour " << color;
       EXPECT_EQ(info.candidatePawns[color], c.candidates[color]) << c.fen << " colour " << color;
       EXPECT_EQ(info.doubledPawns[color], c.doubled[color]) << c.fen << " colour " << color;
     }
-    EXPECT_EQ(info.pawnEntry.score, c.score) << c.fen;
+    EXPECT_EQ(info.pawnEntry->score, c.score) << c.fen;
   }
 }
 
