@@ -37,7 +37,8 @@ void generate(MovePicker& picker) {
   const Bitboard enemies = position.piecesOfColor[otherColor(side)];
   Bitboard pawnTargets = enemies;
   if (position.enPassantSquare != NO_SQUARE) pawnTargets |= setMask[position.enPassantSquare];
-  // NO_MOVE runs a1-b4, which no man can play, so it excludes nothing.
+  // NO_MOVE runs a1-b4, which no man can play, so it excludes nothing. The plain
+  // variant serves only the quiescence plan, which has no hash move.
   const Square hashFrom = getMoveFrom(picker.hashMove);
   const Bitboard hashTarget = setMask[getMoveTo(picker.hashMove)];
   const int pawnCode = PAWN | side;
@@ -49,7 +50,7 @@ void generate(MovePicker& picker) {
     Square square = popHighestSquare(&promoting);
     Bitboard targets = (pawnTargets & pieceAttacks[pawnCode][square]) | (setMask[square + forward] & ~occupancy);
     if (targets) addPromotions(picker, square, targets);
-    if (square == hashFrom) {
+    if (Caching && square == hashFrom) {
       removeMoveFromList(picker, picker.hashMove);
       removeFromDeferred(picker, picker.hashMove);
     }
@@ -61,7 +62,7 @@ void generate(MovePicker& picker) {
     Square square = popHighestSquare(&capturing);
     Bitboard targets = pawnTargets & pieceAttacks[pawnCode][square];
     if (!targets) continue;
-    if (square == hashFrom) targets &= ~hashTarget;
+    if (Caching && square == hashFrom) targets &= ~hashTarget;
     addCaptures(picker, position, square, targets);
   }
 
@@ -85,7 +86,6 @@ void generate(MovePicker& picker) {
       for (Bitboard men = position.piecesOfType[kind | side]; men;) {
         Square square = popHighestSquare(&men);
         Bitboard targets = attacks(square) & enemies;
-        if (square == hashFrom) targets &= ~hashTarget;
         if (targets) addCaptures(picker, position, square, targets);
       }
     };
@@ -102,7 +102,7 @@ void generate(MovePicker& picker) {
       kingTargets |= castlingTargets[side][position.castlingRights][backRank];
     }
   }
-  if (kingSquare == hashFrom) kingTargets &= ~hashTarget;
+  if (Caching && kingSquare == hashFrom) kingTargets &= ~hashTarget;
   if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {kingSquare, kingTargets};
   if (kingTargets & enemies) addCaptures(picker, position, kingSquare, kingTargets & enemies);
 }
