@@ -66,34 +66,31 @@ void generate(MovePicker& picker) {
     addCaptures(picker, position, square, targets);
   }
 
+  // Kind by kind, each kind with its own look-up in place of a branch on the man:
+  // captures of equal key come from men of one kind, met in square order as before, so
+  // the list is the same. The cache keeps the square order over all the men, which the
+  // quiet and check stages read: each man's slot counts the men above it.
   const Square kingSquare = position.kingSquare[side];
-  if constexpr (Caching) {
-    // The cache keeps the square order over all the men: the quiet and check stages
-    // read it in that order.
-    Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
-    while (pieces) {
-      Square square = popHighestSquare(&pieces);
-      Bitboard targets = getPieceAttacks(position.board[square], square, occupancy);
-      if (square == hashFrom) targets &= ~hashTarget;
-      picker.attackCache[picker.attackCacheCount++] = {square, targets};
-      if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
-    }
-  } else {
-    // Kind by kind, each kind with its own look-up in place of a branch on the man:
-    // captures of equal key come from men of one kind, met in square order as before,
-    // so the list is the same.
-    auto takeWith = [&](PieceCode kind, auto attacks) {
-      for (Bitboard men = position.piecesOfType[kind | side]; men;) {
-        Square square = popHighestSquare(&men);
-        Bitboard targets = attacks(square) & enemies;
-        if (targets) addCaptures(picker, position, square, targets);
+  const Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
+  const int cacheBase = picker.attackCacheCount;
+  auto takeWith = [&](PieceCode kind, auto attacks) {
+    for (Bitboard men = position.piecesOfType[kind | side]; men;) {
+      Square square = popHighestSquare(&men);
+      Bitboard targets = attacks(square);
+      if constexpr (Caching) {
+        if (square == hashFrom) targets &= ~hashTarget;
+        const Bitboard above = pieces & (0 - (setMask[square] << 1));
+        picker.attackCache[cacheBase + countBits(above)] = {square, targets};
       }
-    };
-    takeWith(KNIGHT, [](Square square) { return getKnightAttacks(square); });
-    takeWith(BISHOP, [&](Square square) { return getBishopAttacks(square, occupancy); });
-    takeWith(ROOK, [&](Square square) { return getRookAttacks(square, occupancy); });
-    takeWith(QUEEN, [&](Square square) { return getQueenAttacks(square, occupancy); });
-  }
+      targets &= enemies;
+      if (targets) addCaptures(picker, position, square, targets);
+    }
+  };
+  takeWith(KNIGHT, [](Square square) { return getKnightAttacks(square); });
+  takeWith(BISHOP, [&](Square square) { return getBishopAttacks(square, occupancy); });
+  takeWith(ROOK, [&](Square square) { return getRookAttacks(square, occupancy); });
+  takeWith(QUEEN, [&](Square square) { return getQueenAttacks(square, occupancy); });
+  if constexpr (Caching) picker.attackCacheCount += countBits(pieces);
 
   Bitboard kingTargets = getKingAttacks(kingSquare);
   if constexpr (Caching) {
