@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "board/bitboard.h"
+#include "board/generation.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "movegen_fixtures.h"
@@ -264,6 +266,21 @@ TEST(Captures, RemoveMoveFromListDropsOnlyTheFirstMatch) {
   removeMoveFromList(picker, moveFromText("h2h3"));
   EXPECT_EQ(picker.listCount, 3);
   EXPECT_EQ(getCaptureOrderValue(b.position().board, E8, QUEEN), 4036);
+}
+
+TEST(QuietMoves, ChunkOrderWalkAgreesWithWalkingEachGroup) {
+  std::mt19937_64 random(20270102);
+  for (int round = 0; round < 100000; ++round) {
+    // Sparse and dense sets alike.
+    Bitboard set = random();
+    for (int thin = round % 4; thin > 0; --thin) set &= random();
+    std::vector<Square> expected, visited;
+    for (int group = 0; group < 4; ++group)
+      for (Square square = 16 * group + 15; square >= 16 * group; --square)
+        if (set & setMask[square]) expected.push_back(square);
+    forEachInChunkOrder(set, [&](Square square) { visited.push_back(square); });
+    ASSERT_EQ(visited, expected) << std::hex << set;
+  }
 }
 
 TEST(QuietMoves, StartPositionOrder) {
