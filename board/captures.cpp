@@ -37,7 +37,8 @@ void generate(MovePicker& picker) {
   const Bitboard enemies = position.piecesOfColor[otherColor(side)];
   Bitboard pawnTargets = enemies;
   if (position.enPassantSquare != NO_SQUARE) pawnTargets |= setMask[position.enPassantSquare];
-  // NO_MOVE runs a1-b4, which no man can play, so it excludes nothing.
+  // NO_MOVE runs a1-b4, which no man can play, so it excludes nothing. The plain
+  // variant serves only the quiescence plan, which has no hash move.
   const Square hashFrom = getMoveFrom(picker.hashMove);
   const Bitboard hashTarget = setMask[getMoveTo(picker.hashMove)];
   const int pawnCode = PAWN | side;
@@ -49,7 +50,7 @@ void generate(MovePicker& picker) {
     Square square = popHighestSquare(&promoting);
     Bitboard targets = (pawnTargets & pieceAttacks[pawnCode][square]) | (setMask[square + forward] & ~occupancy);
     if (targets) addPromotions(picker, square, targets);
-    if (square == hashFrom) {
+    if (Caching && square == hashFrom) {
       removeMoveFromList(picker, picker.hashMove);
       removeFromDeferred(picker, picker.hashMove);
     }
@@ -61,39 +62,35 @@ void generate(MovePicker& picker) {
     Square square = popHighestSquare(&capturing);
     Bitboard targets = pawnTargets & pieceAttacks[pawnCode][square];
     if (!targets) continue;
-    if (square == hashFrom) targets &= ~hashTarget;
+    if (Caching && square == hashFrom) targets &= ~hashTarget;
     addCaptures(picker, position, square, targets);
   }
 
+  // Kind by kind, each kind with its own look-up in place of a branch on the man:
+  // captures of equal key come from men of one kind, met in square order as before, so
+  // the list is the same. The cache keeps the square order over all the men, which the
+  // quiet and check stages read: each man's slot counts the men above it.
   const Square kingSquare = position.kingSquare[side];
-  if constexpr (Caching) {
-    // The cache keeps the square order over all the men: the quiet and check stages
-    // read it in that order.
-    Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
-    while (pieces) {
-      Square square = popHighestSquare(&pieces);
-      Bitboard targets = getPieceAttacks(position.board[square], square, occupancy);
-      if (square == hashFrom) targets &= ~hashTarget;
-      picker.attackCache[picker.attackCacheCount++] = {square, targets};
-      if (targets & enemies) addCaptures(picker, position, square, targets & enemies);
-    }
-  } else {
-    // Kind by kind, each kind with its own look-up in place of a branch on the man:
-    // captures of equal key come from men of one kind, met in square order as before,
-    // so the list is the same.
-    auto takeWith = [&](PieceCode kind, auto attacks) {
-      for (Bitboard men = position.piecesOfType[kind | side]; men;) {
-        Square square = popHighestSquare(&men);
-        Bitboard targets = attacks(square) & enemies;
+  const Bitboard pieces = position.piecesOfColor[side] & ~pawns & ~setMask[kingSquare];
+  const int cacheBase = picker.attackCacheCount;
+  auto takeWith = [&](PieceCode kind, auto attacks) {
+    for (Bitboard men = position.piecesOfType[kind | side]; men;) {
+      Square square = popHighestSquare(&men);
+      Bitboard targets = attacks(square);
+      if constexpr (Caching) {
         if (square == hashFrom) targets &= ~hashTarget;
-        if (targets) addCaptures(picker, position, square, targets);
+        const Bitboard above = pieces & (0 - (setMask[square] << 1));
+        picker.attackCache[cacheBase + countBits(above)] = {square, targets};
       }
-    };
-    takeWith(KNIGHT, [](Square square) { return getKnightAttacks(square); });
-    takeWith(BISHOP, [&](Square square) { return getBishopAttacks(square, occupancy); });
-    takeWith(ROOK, [&](Square square) { return getRookAttacks(square, occupancy); });
-    takeWith(QUEEN, [&](Square square) { return getQueenAttacks(square, occupancy); });
-  }
+      targets &= enemies;
+      if (targets) addCaptures(picker, position, square, targets);
+    }
+  };
+  takeWith(KNIGHT, [](Square square) { return getKnightAttacks(square); });
+  takeWith(BISHOP, [&](Square square) { return getBishopAttacks(square, occupancy); });
+  takeWith(ROOK, [&](Square square) { return getRookAttacks(square, occupancy); });
+  takeWith(QUEEN, [&](Square square) { return getQueenAttacks(square, occupancy); });
+  if constexpr (Caching) picker.attackCacheCount += countBits(pieces);
 
   Bitboard kingTargets = getKingAttacks(kingSquare);
   if constexpr (Caching) {
@@ -102,7 +99,7 @@ void generate(MovePicker& picker) {
       kingTargets |= castlingTargets[side][position.castlingRights][backRank];
     }
   }
-  if (kingSquare == hashFrom) kingTargets &= ~hashTarget;
+  if (Caching && kingSquare == hashFrom) kingTargets &= ~hashTarget;
   if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {kingSquare, kingTargets};
   if (kingTargets & enemies) addCaptures(picker, position, kingSquare, kingTargets & enemies);
 }

@@ -49,18 +49,15 @@ inline KillerTargets takenKillerTargets(const MovePicker& picker) {
 
 // Visits a1-h2, a3-h4, a5-h6, a7-h8 in that order, each group from its highest square
 // down: the order of concatenated 16-bit square lists, without their 5 MiB of table.
+// With the bits of each group reversed, that order is plain lowest-first, walked by one
+// loop with no branch at the group ends.
 template <typename Visit>
 inline void forEachInChunkOrder(Bitboard set, Visit&& visit) {
-  while (set) {
-    const int shift = std::countr_zero(set) & 48;
-    Bitboard chunk = set & (0xFFFFull << shift);
-    set ^= chunk;
-    do {
-      Square square = 63 - std::countl_zero(chunk);
-      chunk ^= 1ull << square;
-      visit(square);
-    } while (chunk);
-  }
+  set = ((set >> 1) & 0x5555555555555555ull) | ((set & 0x5555555555555555ull) << 1);
+  set = ((set >> 2) & 0x3333333333333333ull) | ((set & 0x3333333333333333ull) << 2);
+  set = ((set >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((set & 0x0F0F0F0F0F0F0F0Full) << 4);
+  set = ((set >> 8) & 0x00FF00FF00FF00FFull) | ((set & 0x00FF00FF00FF00FFull) << 8);
+  for (; set; set &= set - 1) visit(std::countr_zero(set) ^ 15);
 }
 
 }  // namespace varnholt::board

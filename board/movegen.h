@@ -20,7 +20,9 @@ extern int32_t captureRank[16];     // pawn 1 .. king 6, both colours; 0 for cod
 extern int32_t promotionBonus[16];  // queen 4000, rook -27996, bishop -27997, knight -27998
 
 // Captures and promotions (captures.cpp). Both reset cursor, deferredCount and listCount;
-// the caching one also appends each piece's and the king's target set to the attack cache.
+// the caching one leaves out the hash move and appends each piece's and the king's target
+// set to the attack cache; the plain one, for the quiescence plan, has no hash move to
+// leave out.
 void generateCapturesAndAttacks(MovePicker& picker);
 void generateCaptures(MovePicker& picker);
 // One capture per target square, inserted in key order.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "board/bitboard.h"
+#include "board/generation.h"
 #include "board/move.h"
 #include "board/movegen.h"
 #include "movegen_fixtures.h"
@@ -148,6 +150,94 @@ TEST(Captures, UncachedVariantGivesTheSameMoves) {
   }
 }
 
+// The capture stage against the plain way to build it, at every node of two plies below
+// the perft positions: each man's captures in square order (queen promotions, the other
+// pawns, the other men, the king; targets from the highest square), sorted stably by
+// descending key; the cache holds the men's target sets in square order, then the king's.
+namespace {
+
+std::vector<Move> capturesInSquareOrder(const Position& position) {
+  const Color side = position.activeColor;
+  const int pawn = PAWN | side, forward = side == WHITE ? 8 : -8;
+  const Bitboard enemies = position.piecesOfColor[otherColor(side)];
+  const Bitboard pawnTargets =
+      enemies | (position.enPassantSquare != NO_SQUARE ? setMask[position.enPassantSquare] : 0);
+  std::vector<Move> moves;
+  auto add = [&](Square from, Bitboard targets, int promotion) {
+    for (Square to = 63; to >= 0; --to) {
+      if (!(targets & setMask[to])) continue;
+      const int key = promotion ? getCaptureOrderValue(position.board, to, QUEEN)
+                                : 6 * captureRank[position.board[to]] - captureRank[position.board[from]];
+      moves.push_back(packMoveWithValue(from, to, promotion, key));
+    }
+  };
+  auto eachMan = [&](auto&& take) {
+    for (Square from = 63; from >= 0; --from)
+      if (position.board[from] != NO_PIECE && colorOf(position.board[from]) == side) take(from, position.board[from]);
+  };
+  eachMan([&](Square from, PieceCode man) {
+    if (man == pawn && (setMask[from] & seventhRankMask[side]))
+      add(from, (pawnTargets & pieceAttacks[pawn][from]) | (setMask[from + forward] & ~position.allPieces), QUEEN);
+  });
+  eachMan([&](Square from, PieceCode man) {
+    if (man == pawn && !(setMask[from] & seventhRankMask[side])) add(from, pawnTargets & pieceAttacks[pawn][from], 0);
+  });
+  eachMan([&](Square from, PieceCode man) {
+    if (man != pawn && kindOf(man) != KING) add(from, getPieceAttacks(man, from, position.allPieces) & enemies, 0);
+  });
+  add(position.kingSquare[side], getKingAttacks(position.kingSquare[side]) & enemies, 0);
+  std::stable_sort(moves.begin(), moves.end(), [](Move a, Move b) { return getMoveKey(a) > getMoveKey(b); });
+  return moves;
+}
+
+void expectCapturesInSquareOrder(SearchContext& context, int plies, int& nodesSeen) {
+  Position& position = context.position;
+  const std::string fen = varnholt::testing::fenOf(position);
+  MovePicker caching, plain;
+  for (MovePicker* picker : {&caching, &plain}) {
+    initMovePicker(*picker, position, context.plyRecords[context.ply].killers, context.historyTable, NO_MOVE, 0);
+    for (uint8_t& taken : picker->killerTaken) taken = 0;
+  }
+  generateCapturesAndAttacks(caching);
+  generateCaptures(plain);
+  const std::vector<Move> expected = capturesInSquareOrder(position);
+  EXPECT_EQ(std::vector<Move>(caching.moveList, caching.moveList + caching.listCount), expected) << fen;
+  EXPECT_EQ(std::vector<Move>(plain.moveList, plain.moveList + plain.listCount), expected) << fen;
+
+  std::vector<std::pair<Square, Bitboard>> cache, expectedCache;
+  for (int i = 0; i + 1 < caching.attackCacheCount; ++i)
+    cache.emplace_back(caching.attackCache[i].square, caching.attackCache[i].targets);
+  for (Square from = 63; from >= 0; --from) {
+    const PieceCode man = position.board[from];
+    if (man != NO_PIECE && colorOf(man) == position.activeColor && kindOf(man) != PAWN && kindOf(man) != KING)
+      expectedCache.emplace_back(from, getPieceAttacks(man, from, position.allPieces));
+  }
+  EXPECT_EQ(cache, expectedCache) << fen;
+  ASSERT_GT(caching.attackCacheCount, 0) << fen;
+  EXPECT_EQ(caching.attackCache[caching.attackCacheCount - 1].square, position.kingSquare[position.activeColor]) << fen;
+  ++nodesSeen;
+
+  if (plies == 0) return;
+  MoveList legal;
+  generateLegalMoveList(context, legal);
+  for (int i = 0; i < legal.listCount; ++i) {
+    makeMove(context, legal.moveList[i]);
+    expectCapturesInSquareOrder(context, plies - 1, nodesSeen);
+    unmakeMove(context);
+  }
+}
+
+}  // namespace
+
+TEST(Captures, AgreeWithTheSquareOrderWalkOverThePerftTrees) {
+  int nodesSeen = 0;
+  for (const auto& epd : varnholt::testing::loadPerftPositions()) {
+    auto context = varnholt::testing::makeContext(varnholt::testing::withClocks(epd.fen));
+    expectCapturesInSquareOrder(*context, 2, nodesSeen);
+  }
+  EXPECT_GT(nodesSeen, 10000);
+}
+
 TEST(Captures, HashMoveIsLeftOut) {
   // A capture, a queen promotion and an under-promotion as hash move are not generated;
   // castling and a quiet piece move are missing from the cached sets.
@@ -176,6 +266,21 @@ TEST(Captures, RemoveMoveFromListDropsOnlyTheFirstMatch) {
   removeMoveFromList(picker, moveFromText("h2h3"));
   EXPECT_EQ(picker.listCount, 3);
   EXPECT_EQ(getCaptureOrderValue(b.position().board, E8, QUEEN), 4036);
+}
+
+TEST(QuietMoves, ChunkOrderWalkAgreesWithWalkingEachGroup) {
+  std::mt19937_64 random(20270102);
+  for (int round = 0; round < 100000; ++round) {
+    // Sparse and dense sets alike.
+    Bitboard set = random();
+    for (int thin = round % 4; thin > 0; --thin) set &= random();
+    std::vector<Square> expected, visited;
+    for (int group = 0; group < 4; ++group)
+      for (Square square = 16 * group + 15; square >= 16 * group; --square)
+        if (set & setMask[square]) expected.push_back(square);
+    forEachInChunkOrder(set, [&](Square square) { visited.push_back(square); });
+    ASSERT_EQ(visited, expected) << std::hex << set;
+  }
 }
 
 TEST(QuietMoves, StartPositionOrder) {
