@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movepicker.h"
 #include "board/position.h"
 #include "search/context.h"
 
@@ -114,6 +116,30 @@ struct TestContext {
 inline TestContext makeContext(const Position& position) { return TestContext(position); }
 // The one FEN-to-context builder: readPosition, then setUpContext.
 inline TestContext makeContext(const std::string& fen) { return TestContext(readPosition(fen)); }
+
+// Calls visit(context) at every node of the perft positions' trees down to plies below
+// them, the positions themselves included; returns the number of nodes visited.
+template <typename Visit>
+int visitPerftTrees(int plies, Visit visit) {
+  int nodes = 0;
+  auto walk = [&](auto& self, SearchContext& context, int pliesLeft) -> void {
+    visit(context);
+    ++nodes;
+    if (pliesLeft == 0) return;
+    MovePicker legal;
+    board::generateLegalMoveList(context, legal);
+    for (int i = 0; i < legal.listCount; ++i) {
+      board::makeMove(context, legal.moveList[i]);
+      self(self, context, pliesLeft - 1);
+      board::unmakeMove(context);
+    }
+  };
+  for (const EpdPosition& epd : loadPerftPositions()) {
+    TestContext context = makeContext(withClocks(epd.fen));
+    walk(walk, *context, plies);
+  }
+  return nodes;
+}
 
 }  // namespace varnholt::testing
 

@@ -177,30 +177,15 @@ TEST(MateSearch, LegalReplyToCheck) {
 
 // Every position in check three plies from the perft positions: the reply test agrees
 // with the legal list (the SAN writer's mate mark reads it too).
-namespace {
-void compareRepliesBelow(SearchContext& context, int plies, int& checks) {
-  MoveList list;
-  board::generateLegalMoveList(context, list);
-  if (board::isSideToMoveInCheck(context.position)) {
-    ++checks;
-    ASSERT_EQ(hasLegalReply(context.position), list.listCount > 0 ? 1 : 0);
-  }
-  if (plies == 0) return;
-  for (int i = 0; i < list.listCount; ++i) {
-    board::makeMove(context, list.moveList[i]);
-    compareRepliesBelow(context, plies - 1, checks);
-    board::unmakeMove(context);
-  }
-}
-}  // namespace
-
 TEST(MateSearch, LegalReplyAgreesWithTheLegalListInPerftTrees) {
   int checks = 0;
-  for (const varnholt::testing::EpdPosition& epd : varnholt::testing::loadPerftPositions()) {
-    SCOPED_TRACE(epd.fen);
-    auto fixture = makeFixture(varnholt::testing::withClocks(epd.fen).c_str());
-    compareRepliesBelow(fixture->context, 3, checks);
-  }
+  varnholt::testing::visitPerftTrees(3, [&](SearchContext& context) {
+    if (!board::isSideToMoveInCheck(context.position)) return;
+    ++checks;
+    MoveList list;
+    board::generateLegalMoveList(context, list);
+    EXPECT_EQ(hasLegalReply(context.position), list.listCount > 0 ? 1 : 0) << varnholt::testing::fenOf(context.position);
+  });
   EXPECT_GT(checks, 1000);
 }
 

@@ -190,7 +190,7 @@ std::vector<Move> capturesInSquareOrder(const Position& position) {
   return moves;
 }
 
-void expectCapturesInSquareOrder(SearchContext& context, int plies, int& nodesSeen) {
+void expectCapturesInSquareOrder(SearchContext& context) {
   Position& position = context.position;
   const std::string fen = varnholt::testing::fenOf(position);
   MovePicker caching, plain;
@@ -215,27 +215,12 @@ void expectCapturesInSquareOrder(SearchContext& context, int plies, int& nodesSe
   EXPECT_EQ(cache, expectedCache) << fen;
   ASSERT_GT(caching.attackCacheCount, 0) << fen;
   EXPECT_EQ(caching.attackCache[caching.attackCacheCount - 1].square, position.kingSquare[position.activeColor]) << fen;
-  ++nodesSeen;
-
-  if (plies == 0) return;
-  MoveList legal;
-  generateLegalMoveList(context, legal);
-  for (int i = 0; i < legal.listCount; ++i) {
-    makeMove(context, legal.moveList[i]);
-    expectCapturesInSquareOrder(context, plies - 1, nodesSeen);
-    unmakeMove(context);
-  }
 }
 
 }  // namespace
 
 TEST(Captures, AgreeWithTheSquareOrderWalkOverThePerftTrees) {
-  int nodesSeen = 0;
-  for (const auto& epd : varnholt::testing::loadPerftPositions()) {
-    auto context = varnholt::testing::makeContext(varnholt::testing::withClocks(epd.fen));
-    expectCapturesInSquareOrder(*context, 2, nodesSeen);
-  }
-  EXPECT_GT(nodesSeen, 10000);
+  EXPECT_GT(varnholt::testing::visitPerftTrees(2, expectCapturesInSquareOrder), 10000);
 }
 
 TEST(Captures, HashMoveIsLeftOut) {
@@ -412,7 +397,7 @@ TEST(CheckingMoves, HistoryKeysAndSortedInsertion) {
 // only with flag 0; whatever else it hands out is pseudo-legal and comes once.
 namespace {
 
-void expectChecksAgreeWithMaking(SearchContext& context, int plies, int& nodesSeen) {
+void expectChecksAgreeWithMaking(SearchContext& context, int& nodesSeen) {
   MoveList legal;
   generateLegalMoveList(context, legal);
   Position& position = context.position;
@@ -448,22 +433,13 @@ void expectChecksAgreeWithMaking(SearchContext& context, int plies, int& nodesSe
     }
     ++nodesSeen;
   }
-  if (plies == 0) return;
-  for (int i = 0; i < legal.listCount; ++i) {
-    makeMove(context, legal.moveList[i]);
-    expectChecksAgreeWithMaking(context, plies - 1, nodesSeen);
-    unmakeMove(context);
-  }
 }
 
 }  // namespace
 
 TEST(CheckingMoves, AgreeWithMakingEveryMoveOfThePerftTrees) {
-  int nodesSeen = 0;
-  for (const auto& epd : varnholt::testing::loadPerftPositions()) {
-    auto context = varnholt::testing::makeContext(varnholt::testing::withClocks(epd.fen));
-    expectChecksAgreeWithMaking(*context, 2, nodesSeen);
-  }
+  int nodesSeen = 0;  // positions not in check
+  varnholt::testing::visitPerftTrees(2, [&](SearchContext& context) { expectChecksAgreeWithMaking(context, nodesSeen); });
   EXPECT_GT(nodesSeen, 10000);
 }
 

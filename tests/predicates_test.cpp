@@ -149,7 +149,7 @@ TEST(SearchPredicates, MoveAddressesThreat) {
 
 // Every legal move of the perft positions and of the positions one move later: the
 // prediction made on the board before the move agrees with the position after it.
-void expectCheckPredictions(SearchContext& context, int plies, int& movesSeen) {
+void expectCheckPredictions(SearchContext& context, int& movesSeen) {
   MoveList list;
   board::generateLegalMoveList(context, list);
   for (int i = 0; i < list.listCount; ++i) {
@@ -159,19 +159,13 @@ void expectCheckPredictions(SearchContext& context, int plies, int& movesSeen) {
     int actual = board::isSideToMoveInCheck(context.position);
     EXPECT_EQ(predicted, actual) << varnholt::testing::fenOf(context.rootPosition) << " move " << board::withoutMoveValue(move);
     ++movesSeen;
-    if (plies > 1) expectCheckPredictions(context, plies - 1, movesSeen);
     board::unmakeMove(context);
   }
 }
 
 TEST(SearchPredicates, MoveGivesCheckAgreesWithMakingTheMove) {
-  static uint16_t historyTable[HISTORY_TABLE_SIZE];
   int movesSeen = 0;
-  for (const auto& epd : varnholt::testing::loadPerftPositions()) {
-    auto context = varnholt::testing::makeContext(readPosition(varnholt::testing::withClocks(epd.fen)));
-    context->historyTable = historyTable;
-    expectCheckPredictions(*context, 2, movesSeen);
-  }
+  varnholt::testing::visitPerftTrees(1, [&](SearchContext& context) { expectCheckPredictions(context, movesSeen); });
   EXPECT_GT(movesSeen, 10000);
 }
 
