@@ -98,9 +98,9 @@ void generate(MovePicker& picker) {
       unsigned backRank = side == WHITE ? static_cast<unsigned>(occupancy & 0xFF) : static_cast<unsigned>(occupancy >> 56);
       kingTargets |= castlingTargets[side][position.castlingRights][backRank];
     }
+    if (kingSquare == hashFrom) kingTargets &= ~hashTarget;
+    picker.attackCache[picker.attackCacheCount++] = {kingSquare, kingTargets};
   }
-  if (Caching && kingSquare == hashFrom) kingTargets &= ~hashTarget;
-  if constexpr (Caching) picker.attackCache[picker.attackCacheCount++] = {kingSquare, kingTargets};
   if (kingTargets & enemies) addCaptures(picker, position, kingSquare, kingTargets & enemies);
 }
 
